@@ -1,0 +1,73 @@
+#include "TsccurveOptions.h"
+
+#include <utility>
+
+namespace tsc {
+
+const char* const kTsccurveUsage =
+    "usage: tsccurve [--ts T] [--te T] [--et E] [--nu N] [--beta B] [--area S] [--nt N]\n"
+    "\n"
+    "Prints the thermally stimulated current of one trap level heated at a constant rate,\n"
+    "one line per minute of heating: temperature (K), seven spaces, current (A), CR LF.\n"
+    "\n"
+    "  --ts T     start temperature, K                 (default 200)\n"
+    "  --te T     end temperature, K                   (default 400)\n"
+    "  --et E     activation energy, eV                (default 0.8)\n"
+    "  --nu N     escape frequency, Hz                 (default 1e8)\n"
+    "  --beta B   heating rate, K/min                  (default 2)\n"
+    "  --area S   sample area, cm2                     (default 1)\n"
+    "  --nt N     areal trap density, 1/cm2            (default 10e12)\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).\n"
+    "Exit status: 0 on success, 1 when the calculation fails, 2 for a bad command line.\n";
+
+namespace {
+
+std::string* parameterFor(ParameterTexts& texts, const std::string& name)
+{
+    const std::pair<const char*, std::string ParameterTexts::*> table[] = {
+        {"--ts", &ParameterTexts::Edit9},   {"--te", &ParameterTexts::Edit1},
+        {"--et", &ParameterTexts::Edit4},   {"--nu", &ParameterTexts::Edit5},
+        {"--beta", &ParameterTexts::Edit6}, {"--area", &ParameterTexts::Edit7},
+        {"--nt", &ParameterTexts::Edit8},
+    };
+    for (const auto& [option, member] : table)
+        if (name == option)
+            return &(texts.*member);
+    return nullptr;
+}
+
+} // namespace
+
+TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args)
+{
+    TsccurveOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.action = TsccurveOptions::Action::Help;
+            return options;
+        }
+        if (arg == "--version") {
+            options.action = TsccurveOptions::Action::Version;
+            return options;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        std::string* target = arg.rfind("--", 0) == 0 ? parameterFor(options.texts, name) : nullptr;
+        if (!target)
+            throw UsageError("unknown option '" + arg + "'");
+        if (equals != std::string::npos) {
+            *target = arg.substr(equals + 1);
+        } else {
+            if (i + 1 >= args.size())
+                throw UsageError("option '" + arg + "' needs a value");
+            *target = args[++i];
+        }
+    }
+    return options;
+}
+
+} // namespace tsc

@@ -1,0 +1,12 @@
+#include "ErrorText.h"
+
+namespace tsc {
+
+std::string errorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+} // namespace tsc
