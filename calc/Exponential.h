@@ -4,7 +4,7 @@
 //   exp(1.0, n)              -> e in extended (not rounded to double)
 //   exp(709.7822265625, n)   -> +inf, after n("exp: OVERFLOW error")
 //   exp(-708.39599609375, n) -> +0, silently
-// Between the thresholds the result is within one extended ulp of e^x.
+// Between the thresholds the result is within 0.52 extended ulp of e^x.
 
 #include <functional>
 #include <string>
