@@ -1,0 +1,18 @@
+# A Debian package: cmake --build build --target package (or make package).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tsccalc)
+set(CPACK_PACKAGE_VENDOR "tsccalc developers")
+set(CPACK_PACKAGE_CONTACT "tsccalc developers <dev@tsccalc.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "thermally stimulated current of one trap level")
+set(CPACK_PACKAGE_DESCRIPTION
+    "tsccalc models the thermally stimulated current (TSC) of a sample holding one level of\n"
+    "carrier traps while it is heated at a constant rate: a window with the parameters, the\n"
+    "listing and the chart, and the command-line tool tsccurve.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tsccalc.invalid/")
+# The shared libraries (Qt, Qwt, the C++ run-time) from dpkg-shlibdeps, the fonts by name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
