@@ -35,15 +35,9 @@ void saveResultBytes(const QString& fileName, const QByteArray& bytes)
     // The file has always been replaced by emptying it in place, which loses the earlier
     // result when the disk fills up or the program dies half-way. QSaveFile writes a
     // temporary file beside it and renames it over the old one after a complete write. It
-    // follows a symbolic link to its target and gives the new file the old one's
-    // permission bits.
-    //
-    // Renaming needs only the folder's permission, so a read-only file would be replaced
-    // where emptying it in place was refused; it stays refused.
-    const QFileInfo existing(fileName);
-    if (existing.exists() && existing.isFile() && !existing.isWritable())
-        cannotCreate(fileName);
-
+    // follows a symbolic link to its target, gives the new file the old one's permission
+    // bits, and refuses a file the user may not write, as emptying it in place did, though
+    // the folder would allow the rename.
     QSaveFile file(fileName);
     // Unbuffered: the text goes to the file in the one write below, not in buffer-sized pieces.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -78,7 +78,8 @@ TSaveDialog::Runner typing(const QString& keys, Qt::Key finish, Opened* opened =
 
 TEST_F(SaveDialog, ConfirmedNameIsTheFullPathExactlyAsTyped)
 {
-    for (const QString name : {"run1", "run1.", "run 1.dat"}) {
+    // A missing folder is no reason to refuse: saving reports it.
+    for (const QString name : {"run1", "run1.", "run 1.dat", "missing/run1"}) {
         TSaveDialog dialog;
         dialog.setRunner(typing(path(name), Qt::Key_Return));
         EXPECT_TRUE(dialog.Execute()) << name.toStdString();
@@ -89,9 +90,11 @@ TEST_F(SaveDialog, ConfirmedNameIsTheFullPathExactlyAsTyped)
 
 TEST_F(SaveDialog, ExistingFileIsChosenWithoutAQuestion)
 {
-    QFile old(path("run1"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.close();
+    // run10 beside it: the name field offers both while run1 is typed.
+    for (const QString name : {"run1", "run10"}) {
+        QFile old(path(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
     TSaveDialog dialog;
     Opened opened;
     dialog.setRunner(typing(path("run1"), Qt::Key_Return, &opened));
