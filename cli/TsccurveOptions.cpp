@@ -6,6 +6,7 @@ namespace tsc {
 
 const char* const kTsccurveUsage =
     "usage: tsccurve [--ts T] [--te T] [--et E] [--nu N] [--beta B] [--area S] [--nt N]\n"
+    "                [-o FILE]\n"
     "\n"
     "Prints the thermally stimulated current of one trap level heated at a constant rate,\n"
     "one line per minute of heating: temperature (K), seven spaces, current (A), CR LF.\n"
@@ -17,11 +18,15 @@ const char* const kTsccurveUsage =
     "  --beta B   heating rate, K/min                  (default 2)\n"
     "  --area S   sample area, cm2                     (default 1)\n"
     "  --nt N     areal trap density, 1/cm2            (default 10e12)\n"
+    "  -o, --output FILE\n"
+    "             save the listing to FILE instead, as the window's save button does;\n"
+    "             an existing FILE is replaced only by a complete listing\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).\n"
-    "Exit status: 0 on success, 1 when the calculation fails, 2 for a bad command line.\n";
+    "Exit status: 0 on success, 1 when the calculation or the saving fails, 2 for a bad\n"
+    "command line.\n";
 
 namespace {
 
@@ -56,7 +61,11 @@ TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args)
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        std::string* target = arg.rfind("--", 0) == 0 ? parameterFor(options.texts, name) : nullptr;
+        std::string* target = nullptr;
+        if (arg == "-o" || name == "--output")
+            target = &options.outputFile.emplace();
+        else if (arg.rfind("--", 0) == 0)
+            target = parameterFor(options.texts, name);
         if (!target)
             throw UsageError("unknown option '" + arg + "'");
         if (equals != std::string::npos) {

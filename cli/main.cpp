@@ -1,10 +1,12 @@
 // tsccurve: the window's calculation for scripts. Writes the bytes the window's listing
-// would hold to stdout; on a failure the error box's text goes to stderr.
+// would hold to stdout, or with -o saves them to a file as the save button does; on a
+// failure the error box's text goes to stderr.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ListingFile.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
@@ -23,21 +25,28 @@ void complain(const std::string& text)
     std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
 }
 
-int run(const tsc::ParameterTexts& texts)
+int run(const tsc::TsccurveOptions& options)
 {
     const std::string separator = tsc::userLocaleSeparators().decimal;
     std::string line;
+    // A file gets the whole listing or, when the calculation fails, is left alone.
+    std::string listing;
     try {
         tsc::CalculationState state;
-        tsc::readParameters(state, texts, separator);
+        tsc::readParameters(state, options.texts, separator);
         tsc::computeCurve(
             state,
             [&](const tsc::CurvePoint& point) {
                 line = tsc::ListingLine(point, separator);
                 line += tsc::kLineEnd;
-                std::fwrite(line.data(), 1, line.size(), stdout);
+                if (options.outputFile)
+                    listing += line;
+                else
+                    std::fwrite(line.data(), 1, line.size(), stdout);
             },
             [](const std::string& message) { complain(message); });
+        if (options.outputFile)
+            tsc::saveListingFile(*options.outputFile, listing);
     } catch (const tsc::EAbort&) {
         return kExitFailure;
     } catch (const tsc::Exception& e) {
@@ -74,5 +83,5 @@ int main(int argc, char** argv)
     case tsc::TsccurveOptions::Action::Run:
         break;
     }
-    return run(options.texts);
+    return run(options);
 }
