@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTabBar>
 
 #include "calc/CurvePoint.h"
 #include "output/ListingLine.h"
@@ -32,23 +33,29 @@ QFont windowFont()
     return font;
 }
 
-QLabel* label(QWidget* parent, const char* caption, int left, int top, int width, int height)
+// A label sizes itself to its caption; the designed sizes are those of the captions in
+// the designed font.
+QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top)
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setGeometry(left, top, width, height);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->resize(label->sizeHint());
     return label;
 }
 
-QLineEdit* edit(QWidget* parent, const char* text, int left, int top)
+QLineEdit* edit(QWidget* parent, const char* name, const char* text, int left, int top)
 {
     auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+    edit->setObjectName(name);
     edit->setGeometry(left, top, 57, 20);
     return edit;
 }
 
-QPushButton* button(QWidget* parent, const char* caption, int left, int top)
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
     button->setGeometry(left, top, 75, 25);
     button->setAutoDefault(false);
     return button;
@@ -58,6 +65,7 @@ QPushButton* button(QWidget* parent, const char* caption, int left, int top)
 
 TForm1::TForm1(TApplication& Owner) : application_(Owner)
 {
+    setObjectName("Form1");
     setWindowTitle(QStringLiteral("Form1"));
     setFont(windowFont());
     move(198, 318);
@@ -73,31 +81,35 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     setCentralWidget(scrollArea);
 
     Pagecontrols = new QTabWidget(client);
+    Pagecontrols->setObjectName("Pagecontrols");
     Pagecontrols->setGeometry(16, 8, 601, 489);
     TabSheet1 = new QWidget;
     TabSheet2 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    TabSheet2->setObjectName("TabSheet2");
     Pagecontrols->addTab(TabSheet1, QStringLiteral("Itscの設定"));
     Pagecontrols->addTab(TabSheet2, QStringLiteral("Itsc-Tのグラフ"));
 
-    Label2 = label(TabSheet1, "Ts=開始温度（K）", 40, 8, 86, 12);
-    Edit9 = edit(TabSheet1, "200", 16, 24);
-    Label1 = label(TabSheet1, "Te=終了温度（K）", 40, 48, 86, 12);
-    Edit1 = edit(TabSheet1, "400", 16, 64);
-    Label3 = label(TabSheet1, "Et=活性化エネルギー(eV)", 16, 88, 133, 12);
-    Edit4 = edit(TabSheet1, "0.8", 16, 104);
-    Label8 = label(TabSheet1, "脱出周波数（Hz）", 32, 128, 85, 12);
-    Edit5 = edit(TabSheet1, "1e8", 16, 144);
-    Label4 = label(TabSheet1, "β=温度上昇率(K/min)", 24, 168, 117, 12);
-    Edit6 = edit(TabSheet1, "2", 16, 184);
-    Label5 = label(TabSheet1, "S=試料断面積(ｃ㎡)", 24, 208, 100, 12);
-    Edit7 = edit(TabSheet1, "1", 16, 224);
-    Label9 = label(TabSheet1, "Nt=トラップの面密度(1/ｃ㎡)", 8, 248, 143, 12);
-    Edit8 = edit(TabSheet1, "10e12", 16, 272);
-    Button1 = button(TabSheet1, "計算", 176, 24);
-    Button2 = button(TabSheet1, "保存", 176, 72);
-    Label10 = label(TabSheet1, "結果（）", 280, 24, 36, 12);
+    Label2 = label(TabSheet1, "Label2", "Ts=開始温度（K）", 40, 8);
+    Edit9 = edit(TabSheet1, "Edit9", "200", 16, 24);
+    Label1 = label(TabSheet1, "Label1", "Te=終了温度（K）", 40, 48);
+    Edit1 = edit(TabSheet1, "Edit1", "400", 16, 64);
+    Label3 = label(TabSheet1, "Label3", "Et=活性化エネルギー(eV)", 16, 88);
+    Edit4 = edit(TabSheet1, "Edit4", "0.8", 16, 104);
+    Label8 = label(TabSheet1, "Label8", "脱出周波数（Hz）", 32, 128);
+    Edit5 = edit(TabSheet1, "Edit5", "1e8", 16, 144);
+    Label4 = label(TabSheet1, "Label4", "β=温度上昇率(K/min)", 24, 168);
+    Edit6 = edit(TabSheet1, "Edit6", "2", 16, 184);
+    Label5 = label(TabSheet1, "Label5", "S=試料断面積(ｃ㎡)", 24, 208);
+    Edit7 = edit(TabSheet1, "Edit7", "1", 16, 224);
+    Label9 = label(TabSheet1, "Label9", "Nt=トラップの面密度(1/ｃ㎡)", 8, 248);
+    Edit8 = edit(TabSheet1, "Edit8", "10e12", 16, 272);
+    Button1 = button(TabSheet1, "Button1", "計算", 176, 24);
+    Button2 = button(TabSheet1, "Button2", "保存", 176, 72);
+    Label10 = label(TabSheet1, "Label10", "結果（）", 280, 24);
 
     Memo1 = new TMemo(TabSheet1);
+    Memo1->setObjectName("Memo1");
     Memo1->setGeometry(280, 40, 257, 409);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,7 +120,7 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     Memo1->Lines.Add("");
     Memo1->document()->clearUndoRedoStacks();
 
-    setTabOrder(Pagecontrols, Edit1);
+    setTabOrder(Pagecontrols->tabBar(), Edit1);
     setTabOrder(Edit1, Edit4);
     setTabOrder(Edit4, Edit5);
     setTabOrder(Edit5, Edit6);
