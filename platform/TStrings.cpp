@@ -58,8 +58,14 @@ bool TStrings::textEndsInsideLine() const
 
 void TStrings::insertAtEnd(const QString& text)
 {
-    QTextCursor cursor(box_.document());
+    // An appended line cannot be undone, as in the platform's own text box; keeping an
+    // undo record per line would also double the time and memory of a long listing.
+    QTextDocument* document = box_.document();
+    const bool undoable = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+    document->setUndoRedoEnabled(undoable);
     box_.setTextCursor(cursor);
 }

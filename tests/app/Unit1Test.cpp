@@ -41,7 +41,8 @@ std::string listingOf(const tsc::ParameterTexts& texts, const std::string& separ
 int lineCount(const std::string& text)
 {
     int count = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
         ++count;
     return count;
 }

@@ -27,7 +27,8 @@ struct ShownBox {
 class StopBoxRecorder {
 public:
     explicit StopBoxRecorder(std::function<void()> onShow = {})
-        : previous_(tsc::replaceStopBox([this, onShow](const QString& caption, const QString& text) {
+        : previous_(tsc::replaceStopBox([this, onShow](const QString& caption,
+                                                       const QString& text) {
               boxes.push_back({caption, text});
               if (onShow)
                   onShow();

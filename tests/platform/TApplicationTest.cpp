@@ -132,6 +132,23 @@ TEST(TApplication, ClosingTheMainWindowEndsWithZero)
     EXPECT_TRUE(recorder.boxes.empty());
 }
 
+TEST(TApplication, FailureEscapingTheLoopIsShownAndEndsWithZero)
+{
+    StopBoxRecorder recorder;
+    // Qt warns that it caught the exception; the warning is expected here.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const int code = testApplication().Run([&] {
+        auto form = std::make_unique<QWidget>();
+        QTimer::singleShot(0, form.get(), [] { throw tsc::EOverflow(); });
+        return form;
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, QString::fromUtf8("浮動小数点数のオーバーフロー."));
+}
+
 TEST(TApplication, LocaleChangeRereadsTheDecimalSeparator)
 {
     TApplication& application = testApplication();
