@@ -1,0 +1,176 @@
+#include "Unit1.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTabBar>
+
+#include "calc/CurvePoint.h"
+#include "output/ListingLine.h"
+#include "platform/StopBox.h"
+
+namespace {
+
+// The right and bottom edges of the page control: below this client size the window
+// scrolls.
+constexpr int kClientWidth = 617;
+constexpr int kClientHeight = 497;
+
+// The designed face at 12 pixels (the em, internal leading excluded); where it is
+// missing the metric-compatible IPA P Gothic of fonts-ipafont-gothic, then the first font
+// that covers Japanese.
+QFont windowFont()
+{
+    QStringList families{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                         QStringLiteral("IPAPGothic")};
+    const QStringList japanese = QFontDatabase().families(QFontDatabase::Japanese);
+    if (!japanese.isEmpty())
+        families.append(japanese.first());
+    QFont font(families.first());
+    font.setFamilies(families);
+    font.setPixelSize(12);
+    return font;
+}
+
+// A label sizes itself to its caption; the designed sizes are those of the captions in
+// the designed font.
+QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->resize(label->sizeHint());
+    return label;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const char* text, int left, int top)
+{
+    auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+    edit->setObjectName(name);
+    edit->setGeometry(left, top, 57, 20);
+    return edit;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
+    button->setGeometry(left, top, 75, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(TApplication& Owner) : application_(Owner)
+{
+    setObjectName("Form1");
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(windowFont());
+    move(198, 318);
+    resize(739, 546);
+
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setWidgetResizable(true);
+    auto* client = new QWidget;
+    client->setMinimumSize(kClientWidth, kClientHeight);
+    scrollArea->setWidget(client);
+    setCentralWidget(scrollArea);
+
+    Pagecontrols = new QTabWidget(client);
+    Pagecontrols->setObjectName("Pagecontrols");
+    Pagecontrols->setGeometry(16, 8, 601, 489);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    TabSheet2->setObjectName("TabSheet2");
+    Pagecontrols->addTab(TabSheet1, QStringLiteral("Itscの設定"));
+    Pagecontrols->addTab(TabSheet2, QStringLiteral("Itsc-Tのグラフ"));
+
+    Label2 = label(TabSheet1, "Label2", "Ts=開始温度（K）", 40, 8);
+    Edit9 = edit(TabSheet1, "Edit9", "200", 16, 24);
+    Label1 = label(TabSheet1, "Label1", "Te=終了温度（K）", 40, 48);
+    Edit1 = edit(TabSheet1, "Edit1", "400", 16, 64);
+    Label3 = label(TabSheet1, "Label3", "Et=活性化エネルギー(eV)", 16, 88);
+    Edit4 = edit(TabSheet1, "Edit4", "0.8", 16, 104);
+    Label8 = label(TabSheet1, "Label8", "脱出周波数（Hz）", 32, 128);
+    Edit5 = edit(TabSheet1, "Edit5", "1e8", 16, 144);
+    Label4 = label(TabSheet1, "Label4", "β=温度上昇率(K/min)", 24, 168);
+    Edit6 = edit(TabSheet1, "Edit6", "2", 16, 184);
+    Label5 = label(TabSheet1, "Label5", "S=試料断面積(ｃ㎡)", 24, 208);
+    Edit7 = edit(TabSheet1, "Edit7", "1", 16, 224);
+    Label9 = label(TabSheet1, "Label9", "Nt=トラップの面密度(1/ｃ㎡)", 8, 248);
+    Edit8 = edit(TabSheet1, "Edit8", "10e12", 16, 272);
+    Button1 = button(TabSheet1, "Button1", "計算", 176, 24);
+    Button2 = button(TabSheet1, "Button2", "保存", 176, 72);
+    Label10 = label(TabSheet1, "Label10", "結果（）", 280, 24);
+
+    Memo1 = new TMemo(TabSheet1);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(280, 40, 257, 409);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+    // The layout holds one empty line: loading it empties the box and adds that line.
+    Memo1->Lines.Clear();
+    Memo1->Lines.Add("");
+    Memo1->document()->clearUndoRedoStacks();
+
+    setTabOrder(Pagecontrols->tabBar(), Edit1);
+    setTabOrder(Edit1, Edit4);
+    setTabOrder(Edit4, Edit5);
+    setTabOrder(Edit5, Edit6);
+    setTabOrder(Edit6, Button1);
+    setTabOrder(Button1, Edit7);
+    setTabOrder(Edit7, Edit8);
+    setTabOrder(Edit8, Memo1);
+    setTabOrder(Memo1, Edit9);
+    setTabOrder(Edit9, Button2);
+    Pagecontrols->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { application_.Dispatch([this] { Button1Click(); }); });
+}
+
+void TForm1::Button1Click()
+{
+    TStrings& lines = Memo1->Lines;
+    lines.Clear();
+    // Read at every use: a locale change announced while the overflow box is up counts
+    // from the next number on.
+    const std::string& separator = application_.DecimalSeparator();
+    tsc::readParameters(State, parameterTexts(), separator);
+    lines.BeginUpdate();
+    try {
+        tsc::computeCurve(
+            State,
+            [&](const tsc::CurvePoint& point) { lines.Add(tsc::ListingLine(point, separator)); },
+            [&](const std::string& message) {
+                // The lines so far are in the box while the user looks at the message.
+                lines.EndUpdate();
+                tsc::showStopBox(application_.ExeFileName(), QString::fromStdString(message));
+                lines.BeginUpdate();
+            });
+    } catch (...) {
+        lines.EndUpdate();
+        throw;
+    }
+    lines.EndUpdate();
+}
+
+tsc::ParameterTexts TForm1::parameterTexts() const
+{
+    tsc::ParameterTexts texts;
+    texts.Edit1 = Edit1->text().toStdString();
+    texts.Edit4 = Edit4->text().toStdString();
+    texts.Edit5 = Edit5->text().toStdString();
+    texts.Edit6 = Edit6->text().toStdString();
+    texts.Edit7 = Edit7->text().toStdString();
+    texts.Edit8 = Edit8->text().toStdString();
+    texts.Edit9 = Edit9->text().toStdString();
+    return texts;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The main window: the settings tab with the seven parameter fields, the calculate and
+// save buttons and the listing box, and the graph tab.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <string>
+
+#include "calc/Calculation.h"
+#include "calc/CalculationState.h"
+#include "platform/TApplication.h"
+#include "platform/TMemo.h"
+
+class TForm1 : public QMainWindow {
+public:
+    // Builds the window as designed (caption "Form1", 739 × 546 at 198, 318), not yet
+    // shown; the listing box holds one empty line, the fields their initial texts.
+    explicit TForm1(TApplication& Owner);
+
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QLineEdit* Edit1;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+    QLineEdit* Edit6;
+    QPushButton* Button1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label8;
+    QLineEdit* Edit7;
+    QLabel* Label9;
+    QLineEdit* Edit8;
+    TMemo* Memo1;
+    QLineEdit* Edit9;
+    QTabWidget* Pagecontrols;
+    QLabel* Label10;
+    QPushButton* Button2;
+
+    // The calculate button: empties the listing, reads the seven fields and appends one
+    // line per point of the curve. Throws what reading and computing throw; the lines
+    // made before a failure stay in the box.
+    void Button1Click();
+
+    tsc::CalculationState State;
+    std::string SavedFileName;
+
+private:
+    tsc::ParameterTexts parameterTexts() const;
+
+    TApplication& application_;
+};

@@ -1,0 +1,96 @@
+// From a click on 計算 to the filled, repainted listing box: the default texts, and the
+// largest run the calculation accepts (1,000,001 points, 100,000,000 integration terms).
+// The counter peak_rss_MB is the process's peak resident size so far.
+
+#include <QApplication>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/TApplication.h"
+
+namespace {
+
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+void clickCalculate(benchmark::State& state, const char* ts, const char* te, const char* beta)
+{
+    auto& application = *static_cast<TApplication*>(qApp);
+    auto form = std::make_unique<TForm1>(application);
+    form->Edit9->setText(ts);
+    form->Edit1->setText(te);
+    form->Edit6->setText(beta);
+    form->show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->Memo1->repaint();
+        QApplication::processEvents();
+    }
+    state.counters["lines"] = static_cast<double>(form->Memo1->document()->blockCount() - 1);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+void DefaultTexts(benchmark::State& state)
+{
+    clickCalculate(state, "200", "400", "2");
+}
+BENCHMARK(DefaultTexts)->Unit(benchmark::kMillisecond);
+
+// Ts 200 K to Te 10,000,200 K at 10 K/min: StepLimit 1,000,000, so 1,000,001 points, and
+// an integration span of 1e7 K, 1e8 steps of 0.1 K: both at the calculation's limits.
+void LargestRun(benchmark::State& state)
+{
+    clickCalculate(state, "200", "10000200", "10");
+}
+BENCHMARK(LargestRun)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// The box's share of the largest run: the 1,000,001 lines of LargestRun, already made,
+// gathered and handed to the shown box, then repainted.
+void HandOverMillionLines(benchmark::State& state)
+{
+    std::vector<std::string> lines;
+    lines.reserve(1000001);
+    for (int i = 0; i <= 1000000; ++i)
+        lines.push_back(std::to_string(200 + 10 * i) + "       1.37183003969862E-9");
+    TMemo box(nullptr);
+    box.resize(257, 409);
+    box.show();
+    for (auto _ : state) {
+        box.Lines.Clear();
+        box.Lines.BeginUpdate();
+        for (const std::string& line : lines)
+            box.Lines.Add(line);
+        box.Lines.EndUpdate();
+        box.repaint();
+        QApplication::processEvents();
+    }
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(HandOverMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    TApplication application(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

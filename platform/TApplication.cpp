@@ -1,0 +1,83 @@
+#include "TApplication.h"
+
+#include <QEvent>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+#include "StopBox.h"
+#include "calc/Exceptions.h"
+#include "output/ErrorText.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    title_ = TitleFromProgramPath(applicationFilePath());
+    // The display name stays unset: Qt would append it to every window caption, and the
+    // main window's caption is its own.
+    setApplicationName(title_);
+    readDecimalSeparator();
+}
+
+TApplication::~TApplication()
+{
+    mainForm_.reset();
+}
+
+QString TApplication::TitleFromProgramPath(const QString& path)
+{
+    const int folderEnd = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    QString name = path.mid(folderEnd + 1);
+    const int dot = name.indexOf('.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::ExeFileName() const
+{
+    return QFileInfo(applicationFilePath()).fileName();
+}
+
+void TApplication::ReplaceLocaleReader(LocaleReader reader)
+{
+    readLocale_ = std::move(reader);
+}
+
+int TApplication::Run(const FormFactory& createMainForm)
+{
+    try {
+        mainForm_ = createMainForm();
+        mainForm_->show();
+        exec();
+    } catch (const std::exception& failure) {
+        HandleException(failure);
+    }
+    return 0;
+}
+
+void TApplication::HandleException(const std::exception& failure)
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (dynamic_cast<const tsc::EAbort*>(&failure))
+        return;
+    ShowException(failure);
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    tsc::showStopBox(title_, QString::fromStdString(tsc::errorBoxText(failure.what())));
+}
+
+bool TApplication::event(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        readDecimalSeparator();
+    return QApplication::event(event);
+}
+
+void TApplication::readDecimalSeparator()
+{
+    decimalSeparator_ = readLocale_().decimal;
+}

@@ -1,0 +1,3 @@
+#include "TMemo.h"
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), Lines(*this) {}

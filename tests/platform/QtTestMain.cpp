@@ -1,0 +1,34 @@
+// The main of the widget tests: one application object for all tests, offscreen unless
+// the caller chose a platform.
+
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include "platform/TApplication.h"
+
+namespace {
+
+QtMessageHandler qtDefault = nullptr;
+
+// The offscreen platform's notices about what it cannot do, and the missing runtime folder
+// of a bare test machine, say nothing about the code under test.
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg && (text.startsWith("This plugin does not support") ||
+                               text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    qtDefault(type, context, text);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtDefault = qInstallMessageHandler(dropPlatformNotices);
+    ::testing::InitGoogleTest(&argc, argv);
+    TApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
