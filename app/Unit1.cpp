@@ -8,6 +8,7 @@
 
 #include "calc/CurvePoint.h"
 #include "output/ListingLine.h"
+#include "output/ResultFile.h"
 #include "platform/StopBox.h"
 
 namespace {
@@ -106,6 +107,7 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     Edit8 = edit(TabSheet1, "Edit8", "10e12", 16, 272);
     Button1 = button(TabSheet1, "Button1", "計算", 176, 24);
     Button2 = button(TabSheet1, "Button2", "保存", 176, 72);
+    SaveDialog1 = std::make_unique<TSaveDialog>(this);
     Label10 = label(TabSheet1, "Label10", "結果（）", 280, 24);
 
     Memo1 = new TMemo(TabSheet1);
@@ -134,6 +136,8 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { application_.Dispatch([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { application_.Dispatch([this] { Button2Click(); }); });
 }
 
 void TForm1::Button1Click()
@@ -160,6 +164,14 @@ void TForm1::Button1Click()
         throw;
     }
     lines.EndUpdate();
+}
+
+void TForm1::Button2Click()
+{
+    if (!SaveDialog1->Execute())
+        return;
+    SavedFileName = SaveDialog1->FileName;
+    tsc::saveResultText(SavedFileName, QString::fromStdString(Memo1->Lines.Text()));
 }
 
 tsc::ParameterTexts TForm1::parameterTexts() const

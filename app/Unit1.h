@@ -9,12 +9,14 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 #include "calc/Calculation.h"
 #include "calc/CalculationState.h"
 #include "platform/TApplication.h"
 #include "platform/TMemo.h"
+#include "platform/TSaveDialog.h"
 
 class TForm1 : public QMainWindow {
 public:
@@ -42,6 +44,7 @@ public:
     QLineEdit* Edit9;
     QTabWidget* Pagecontrols;
     QLabel* Label10;
+    std::unique_ptr<TSaveDialog> SaveDialog1;
     QPushButton* Button2;
 
     // The calculate button: empties the listing, reads the seven fields and appends one
@@ -49,8 +52,13 @@ public:
     // made before a failure stay in the box.
     void Button1Click();
 
+    // The save button: asks for a file name and writes the listing box's whole text to
+    // it, as the box holds it. Cancel touches nothing; a confirmed name is kept in
+    // SavedFileName before anything is written. Throws EFCreateError or EWriteError.
+    void Button2Click();
+
     tsc::CalculationState State;
-    std::string SavedFileName;
+    QString SavedFileName;
 
 private:
     tsc::ParameterTexts parameterTexts() const;
