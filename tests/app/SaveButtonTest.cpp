@@ -24,13 +24,24 @@ protected:
 
     QString path(const QString& name) const { return dir.path() + "/" + name; }
 
-    // The dialog confirms `name` as if it had been typed; records what it offered.
+    // The dialog is shown, `name` typed over its name field and Enter pressed; records
+    // what the dialog offered when it opened.
     void confirm(const QString& name)
     {
         form->SaveDialog1->setRunner([this, name](QFileDialog& dialog) {
-            offered = dialog.selectedFiles().value(0);
-            dialog.selectFile(name);
-            return int(QDialog::Accepted);
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            auto* nameField = dialog.findChild<QLineEdit*>("fileNameEdit");
+            EXPECT_TRUE(nameField);
+            if (!nameField)
+                return int(QDialog::Rejected);
+            offered = QDir(dialog.directory()).filePath(nameField->text());
+            nameField->selectAll();
+            QTest::keyClicks(nameField, name);
+            QTest::keyClick(nameField, Qt::Key_Return);
+            dialog.hide();
+            return dialog.result();
         });
     }
 
