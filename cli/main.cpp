@@ -2,9 +2,13 @@
 // would hold to stdout; on a failure the error box's text goes to stderr.
 
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CurvePlot.h"
+#include "PlotOption.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
@@ -23,11 +27,14 @@ void complain(const std::string& text)
     std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
 }
 
-int run(const tsc::ParameterTexts& texts)
+int run(const tsc::ParameterTexts& texts, const tsc::LocaleSeparators& separators,
+        tsc::CurvePlot* plot)
 {
-    const std::string separator = tsc::userLocaleSeparators().decimal;
+    const std::string& separator = separators.decimal;
     std::string line;
     try {
+        if (plot)
+            plot->clear();
         tsc::CalculationState state;
         tsc::readParameters(state, texts, separator);
         tsc::computeCurve(
@@ -36,6 +43,8 @@ int run(const tsc::ParameterTexts& texts)
                 line = tsc::ListingLine(point, separator);
                 line += tsc::kLineEnd;
                 std::fwrite(line.data(), 1, line.size(), stdout);
+                if (plot)
+                    plot->add(point);
             },
             [](const std::string& message) { complain(message); });
     } catch (const tsc::EAbort&) {
@@ -58,15 +67,19 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     tsc::TsccurveOptions options;
+    std::optional<tsc::PlotRequest> plotRequest;
     try {
-        options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
+        std::vector<std::string> args(argv + 1, argv + argc);
+        plotRequest = tsc::takePlotOptions(args);
+        options = tsc::parseTsccurveOptions(args);
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n%s", e.what(), tsc::kTsccurveUsage);
+        std::fprintf(stderr, "tsccurve: %s\n%s%s", e.what(), tsc::kTsccurveUsage, tsc::kPlotUsage);
         return kExitUsage;
     }
     switch (options.action) {
     case tsc::TsccurveOptions::Action::Help:
         std::fputs(tsc::kTsccurveUsage, stdout);
+        std::fputs(tsc::kPlotUsage, stdout);
         return 0;
     case tsc::TsccurveOptions::Action::Version:
         std::printf("tsccurve %s\n", TSC_VERSION);
@@ -74,5 +87,20 @@ int main(int argc, char** argv)
     case tsc::TsccurveOptions::Action::Run:
         break;
     }
-    return run(options.texts);
+    const tsc::LocaleSeparators separators = tsc::userLocaleSeparators();
+    if (!plotRequest)
+        return run(options.texts, separators, nullptr);
+    // The chart shows what the run added, also when it failed part-way.
+    try {
+        tsc::CurvePlot plot(*plotRequest, separators);
+        const int status = run(options.texts, separators, &plot);
+        plot.write();
+        return status;
+    } catch (const tsc::UsageError& e) {
+        std::fprintf(stderr, "tsccurve: %s\n", e.what());
+        return kExitUsage;
+    } catch (const std::runtime_error& e) {
+        complain(e.what());
+        return kExitFailure;
+    }
 }
