@@ -3,10 +3,14 @@
 // failure the error box's text goes to stderr.
 
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CurvePlot.h"
 #include "ListingFile.h"
+#include "PlotOption.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
@@ -25,13 +29,16 @@ void complain(const std::string& text)
     std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
 }
 
-int run(const tsc::TsccurveOptions& options)
+int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separators,
+        tsc::CurvePlot* plot)
 {
-    const std::string separator = tsc::userLocaleSeparators().decimal;
+    const std::string& separator = separators.decimal;
     std::string line;
     // A file gets the whole listing or, when the calculation fails, is left alone.
     std::string listing;
     try {
+        if (plot)
+            plot->clear();
         tsc::CalculationState state;
         tsc::readParameters(state, options.texts, separator);
         tsc::computeCurve(
@@ -43,6 +50,8 @@ int run(const tsc::TsccurveOptions& options)
                     listing += line;
                 else
                     std::fwrite(line.data(), 1, line.size(), stdout);
+                if (plot)
+                    plot->add(point);
             },
             [](const std::string& message) { complain(message); });
         if (options.outputFile)
@@ -67,15 +76,19 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     tsc::TsccurveOptions options;
+    std::optional<tsc::PlotRequest> plotRequest;
     try {
-        options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
+        std::vector<std::string> args(argv + 1, argv + argc);
+        plotRequest = tsc::takePlotOptions(args);
+        options = tsc::parseTsccurveOptions(args);
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n%s", e.what(), tsc::kTsccurveUsage);
+        std::fprintf(stderr, "tsccurve: %s\n%s%s", e.what(), tsc::kTsccurveUsage, tsc::kPlotUsage);
         return kExitUsage;
     }
     switch (options.action) {
     case tsc::TsccurveOptions::Action::Help:
         std::fputs(tsc::kTsccurveUsage, stdout);
+        std::fputs(tsc::kPlotUsage, stdout);
         return 0;
     case tsc::TsccurveOptions::Action::Version:
         std::printf("tsccurve %s\n", TSC_VERSION);
@@ -83,5 +96,20 @@ int main(int argc, char** argv)
     case tsc::TsccurveOptions::Action::Run:
         break;
     }
-    return run(options);
+    const tsc::LocaleSeparators separators = tsc::userLocaleSeparators();
+    if (!plotRequest)
+        return run(options, separators, nullptr);
+    // The chart shows what the run added, also when it failed part-way.
+    try {
+        tsc::CurvePlot plot(*plotRequest, separators);
+        const int status = run(options, separators, &plot);
+        plot.write();
+        return status;
+    } catch (const tsc::UsageError& e) {
+        std::fprintf(stderr, "tsccurve: %s\n", e.what());
+        return kExitUsage;
+    } catch (const std::runtime_error& e) {
+        complain(e.what());
+        return kExitFailure;
+    }
 }
