@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CurveOptions.h"
 #include "calc/Calculation.h"
 
 namespace tsc {
@@ -21,6 +22,7 @@ struct TsccurveOptions {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     ParameterTexts texts = initialParameterTexts();
+    CurveOptions curve;
 };
 
 TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args);

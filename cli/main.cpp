@@ -11,6 +11,7 @@
 #include "calc/UserLocale.h"
 #include "output/ErrorText.h"
 #include "output/ListingLine.h"
+#include "output/ShortestNumber.h"
 
 namespace {
 
@@ -23,17 +24,18 @@ void complain(const std::string& text)
     std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
 }
 
-int run(const tsc::ParameterTexts& texts)
+int run(const tsc::ParameterTexts& texts, const tsc::CurveOptions& curve)
 {
     const std::string separator = tsc::userLocaleSeparators().decimal;
     std::string line;
     try {
         tsc::CalculationState state;
         tsc::readParameters(state, texts, separator);
-        tsc::computeCurve(
+        tsc::curveComputation(curve)(
             state,
             [&](const tsc::CurvePoint& point) {
-                line = tsc::ListingLine(point, separator);
+                line = curve.roundtrip ? tsc::shortestListingLine(point, separator)
+                                       : tsc::ListingLine(point, separator);
                 line += tsc::kLineEnd;
                 std::fwrite(line.data(), 1, line.size(), stdout);
             },
@@ -74,5 +76,5 @@ int main(int argc, char** argv)
     case tsc::TsccurveOptions::Action::Run:
         break;
     }
-    return run(options.texts);
+    return run(options.texts, options.curve);
 }
