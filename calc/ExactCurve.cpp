@@ -46,11 +46,15 @@ CurveRunStats computeExactCurve(CalculationState& s, const PointConsumer& consum
                 notifyOverflow(kExpOverflowMessage);
         }
     };
-    // The sum's argument of exp at a temperature: the same faults at the same inputs.
-    const auto checkExponent = [&](double temperature) {
-        (void)toDouble(-E(s.Et) / (E(s.Boltzmann) * E(temperature)));
+    // Et/(kT) with the faults the sum's argument of exp, −Et/(kT) rounded to double, has at
+    // the same inputs: its extended part is that very quotient.
+    const auto ratioAt = [&](double temperature) {
+        if (temperature == 0)
+            (void)(E(s.Et) / E(0.0)); // EZeroDivide, or EInvalidOp for Et = 0
+        const BoltzmannRatio r = boltzmannRatio(s.Et, s.Boltzmann, temperature);
+        (void)toDouble(E(-r.hi));
+        return r;
     };
-
     s.StepLimit = toDouble((E(s.Te) - E(s.Ts)) / E(s.TempStep));
     s.StepIndex = 0;
     checkRunLimits(s);
@@ -61,16 +65,13 @@ CurveRunStats computeExactCurve(CalculationState& s, const PointConsumer& consum
     while (s.StepIndex <= s.StepLimit) {
         s.Temp = toDouble(E(s.TempStep) * E(s.StepIndex) + E(s.Ts));
         if (!integral) {
-            checkExponent(s.Ts);
-            checkExponent(s.Temp);
+            (void)ratioAt(s.Ts);
             prefactor = ((E(-1.0) * E(s.ElemCharge)) * E(s.Nt)) * E(s.S) * E(s.Nu);
             s.Prefactor = toDouble(prefactor);
             rate = -E(s.Nu) / E(s.BetaSec);
             integral.emplace(s.Et, s.Boltzmann, s.Ts);
-        } else {
-            checkExponent(s.Temp);
         }
-        const BoltzmannRatio a = boltzmannRatio(s.Et, s.Boltzmann, s.Temp);
+        const BoltzmannRatio a = ratioAt(s.Temp);
         const long double c = integralTerm(rate, integral->at(s.Temp, a));
 
         // x = −a + c as hi + lo (Knuth's two-sum), then e^x = e^hi × (1 + lo).

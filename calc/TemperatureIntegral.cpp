@@ -1,10 +1,12 @@
 #include "TemperatureIntegral.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/expint.hpp>
+#include <boost/math/tools/fraction.hpp>
 
 namespace tsc {
 
@@ -20,17 +22,37 @@ using QuietPolicy = bmp::policy<bmp::domain_error<bmp::ignore_error>,
                                 bmp::evaluation_error<bmp::ignore_error>,
                                 bmp::promote_float<false>, bmp::promote_double<false>>;
 
-// E₂(hi + lo) = E₂(hi) − lo·E₁(hi) to first order; |lo| ≤ 2^-63·hi, so the ratio
-// E₁/E₂ is needed only to about 1%: (x+2)/(x+1) from the continued fraction's first
-// terms, with the next correction, is within 1% for x ≥ 1; below 1, lo·E₁ is at most
-// 2^-63·x·|ln x| < 2^-64 relative to E₂ ≈ 1 whatever the factor.
+// Boost's E₂ in the extended format is off by up to about 5 ulps near x = 26, and the
+// tail of a curve multiplies that by the size of the integral's term in the exponent (up
+// to 700). From x = 8 on, E₂(x) = e^−x·(1 − 2·e^x·E₃(x))/x instead: the error of e^x·E₃(x)
+// enters divided by (x + 3)/2 ≥ 5, and e^−x of an exact argument is within one ulp.
+// e^x·E₃(x) is the reciprocal of the continued fraction Boost's expint evaluates
+// (A&S 5.1.22), taken from Boost's own generator and evaluator so that e^−x is not
+// computed twice.
+constexpr long double kRecurrenceFrom = 8;
+// The fraction may stop at 4 extended ulps: divided by (x + 3)/2 ≥ 5 that is under one
+// ulp of E₂, and each term saved is two divisions.
+constexpr long double kFractionTolerance = 4 * std::numeric_limits<long double>::epsilon();
+
+long double scaledExponentialIntegral3(long double x)
+{
+    boost::math::detail::expint_fraction<long double> fraction(3, x);
+    std::uintmax_t maxTerms = bmp::get_max_series_iterations<QuietPolicy>();
+    return 1 / boost::math::tools::continued_fraction_b(
+                   fraction, kFractionTolerance, maxTerms);
+}
+
+// E₂(hi + lo) = E₂(hi) − lo·E₁(hi) to first order; |lo| ≤ 2^-64·hi, so the ratio
+// E₁/E₂ is needed only to a few percent: (x+2)/(x+1), from the continued fraction's
+// first terms, is within 1/x² for x ≥ 1; below 1, lo·E₁ is at most 2^-64·x·|ln x|
+// < 2^-65 relative to E₂ ≈ 1 whatever the factor.
 long double exponentialIntegral2(const BoltzmannRatio& x)
 {
-    const long double e2 = boost::math::expint(2, x.hi, QuietPolicy());
     const long double h = x.hi;
-    const long double rho =
-        (h + 2) / (h + 1) * (1 + 1 / ((h + 1) * (h + 1))) / (1 + 2 / ((h + 2) * (h + 2)));
-    return e2 - e2 * (x.lo * rho);
+    const long double e2 = h >= kRecurrenceFrom
+                               ? std::exp(-h) * (1 - 2 * scaledExponentialIntegral3(h)) / h
+                               : boost::math::expint(2, h, QuietPolicy());
+    return e2 - e2 * (x.lo * ((h + 2) / (h + 1)));
 }
 
 // The adaptive quadrature stops when its error estimate is below this share of the
