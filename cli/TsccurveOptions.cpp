@@ -6,7 +6,7 @@ namespace tsc {
 
 const char* const kTsccurveUsage =
     "usage: tsccurve [--ts T] [--te T] [--et E] [--nu N] [--beta B] [--area S] [--nt N]\n"
-    "                [-o FILE]\n"
+    "                [--integral sum|exact] [--roundtrip] [-o FILE]\n"
     "\n"
     "Prints the thermally stimulated current of one trap level heated at a constant rate,\n"
     "one line per minute of heating: temperature (K), seven spaces, current (A), CR LF.\n"
@@ -18,6 +18,8 @@ const char* const kTsccurveUsage =
     "  --beta B   heating rate, K/min                  (default 2)\n"
     "  --area S   sample area, cm2                     (default 1)\n"
     "  --nt N     areal trap density, 1/cm2            (default 10e12)\n"
+    "  --integral M  sum: the window's 0.1 K sum (default); exact: the exact integral\n"
+    "  --roundtrip   each number as the shortest text that reads back to the same double\n"
     "  -o, --output FILE\n"
     "             save the listing to FILE instead, as the window's save button does;\n"
     "             an existing FILE is replaced only by a complete listing\n"
@@ -59,6 +61,8 @@ TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args)
             options.action = TsccurveOptions::Action::Version;
             return options;
         }
+        if (parseCurveOption(options.curve, args, i))
+            continue;
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         std::string* target = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CurveOptions.h"
 #include "calc/Calculation.h"
 
 namespace tsc {
@@ -24,6 +25,7 @@ struct TsccurveOptions {
     Action action = Action::Run;
     ParameterTexts texts = initialParameterTexts();
     std::optional<std::string> outputFile; // none: the listing goes to stdout
+    CurveOptions curve;
 };
 
 TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args);

@@ -17,6 +17,7 @@
 #include "calc/UserLocale.h"
 #include "output/ErrorText.h"
 #include "output/ListingLine.h"
+#include "output/ShortestNumber.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separa
             plot->clear();
         tsc::CalculationState state;
         tsc::readParameters(state, options.texts, separator);
-        tsc::computeCurve(
+        tsc::curveComputation(options.curve)(
             state,
             [&](const tsc::CurvePoint& point) {
-                line = tsc::ListingLine(point, separator);
+                line = options.curve.roundtrip ? tsc::shortestListingLine(point, separator)
+                                       : tsc::ListingLine(point, separator);
                 line += tsc::kLineEnd;
                 if (options.outputFile)
                     listing += line;
