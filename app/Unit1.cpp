@@ -7,6 +7,7 @@
 #include <QTabBar>
 
 #include "calc/CurvePoint.h"
+#include "output/Chart1.h"
 #include "output/ListingLine.h"
 #include "output/ResultFile.h"
 #include "platform/StopBox.h"
@@ -91,6 +92,11 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     Pagecontrols->addTab(TabSheet1, QStringLiteral("Itscの設定"));
     Pagecontrols->addTab(TabSheet2, QStringLiteral("Itsc-Tのグラフ"));
 
+    Chart1 = new TChart(TabSheet2);
+    Chart1->setObjectName("Chart1");
+    Chart1->move(0, 0);
+    Series1 = tsc::setUpChart1(*Chart1, application_.Separators());
+
     Label2 = label(TabSheet1, "Label2", "Ts=開始温度（K）", 40, 8);
     Edit9 = edit(TabSheet1, "Edit9", "200", 16, 24);
     Label1 = label(TabSheet1, "Label1", "Te=終了温度（K）", 40, 48);
@@ -144,6 +150,8 @@ void TForm1::Button1Click()
 {
     TStrings& lines = Memo1->Lines;
     lines.Clear();
+    TFastLineSeries& series = *Chart1->Series(0);
+    series.Clear();
     // Read at every use: a locale change announced while the overflow box is up counts
     // from the next number on.
     const std::string& separator = application_.DecimalSeparator();
@@ -152,7 +160,10 @@ void TForm1::Button1Click()
     try {
         tsc::computeCurve(
             State,
-            [&](const tsc::CurvePoint& point) { lines.Add(tsc::ListingLine(point, separator)); },
+            [&](const tsc::CurvePoint& point) {
+                lines.Add(tsc::ListingLine(point, separator));
+                series.AddXY(point.Temp, point.Current, "", tsc::kDefaultColor);
+            },
             [&](const std::string& message) {
                 // The lines so far are in the box while the user looks at the message.
                 lines.EndUpdate();
@@ -164,6 +175,13 @@ void TForm1::Button1Click()
         throw;
     }
     lines.EndUpdate();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        Chart1->setSeparators(application_.Separators());
+    QMainWindow::changeEvent(event);
 }
 
 void TForm1::Button2Click()

@@ -15,6 +15,8 @@
 #include "calc/Calculation.h"
 #include "calc/CalculationState.h"
 #include "platform/TApplication.h"
+#include "platform/TChart.h"
+#include "platform/TFastLineSeries.h"
 #include "platform/TMemo.h"
 #include "platform/TSaveDialog.h"
 
@@ -43,13 +45,15 @@ public:
     TMemo* Memo1;
     QLineEdit* Edit9;
     QTabWidget* Pagecontrols;
+    TChart* Chart1;
+    TFastLineSeries* Series1;
     QLabel* Label10;
     std::unique_ptr<TSaveDialog> SaveDialog1;
     QPushButton* Button2;
 
-    // The calculate button: empties the listing, reads the seven fields and appends one
-    // line per point of the curve. Throws what reading and computing throw; the lines
-    // made before a failure stay in the box.
+    // The calculate button: empties the listing and the chart's series, reads the seven
+    // fields and appends one line and one point per point of the curve. Throws what
+    // reading and computing throw; the lines and points made before a failure stay.
     void Button1Click();
 
     // The save button: asks for a file name and writes the listing box's whole text to
@@ -59,6 +63,11 @@ public:
 
     tsc::CalculationState State;
     QString SavedFileName;
+
+protected:
+    // A locale change reaches the chart's labels; the listing takes the new separator at
+    // the next calculation.
+    void changeEvent(QEvent* event) override;
 
 private:
     tsc::ParameterTexts parameterTexts() const;

@@ -16,7 +16,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // The display name stays unset: Qt would append it to every window caption, and the
     // main window's caption is its own.
     setApplicationName(title_);
-    readDecimalSeparator();
+    readSeparators();
 }
 
 TApplication::~TApplication()
@@ -73,11 +73,11 @@ void TApplication::ShowException(const std::exception& failure)
 bool TApplication::event(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        readDecimalSeparator();
+        readSeparators();
     return QApplication::event(event);
 }
 
-void TApplication::readDecimalSeparator()
+void TApplication::readSeparators()
 {
-    decimalSeparator_ = readLocale_().decimal;
+    separators_ = readLocale_();
 }

@@ -43,7 +43,10 @@ public:
 
     // The user's decimal separator, read at start-up and again at every locale change:
     // "." under LANG=C, "," under LANG=de_DE.UTF-8.
-    const std::string& DecimalSeparator() const { return decimalSeparator_; }
+    const std::string& DecimalSeparator() const { return separators_.decimal; }
+
+    // The separators of the chart's labels: the decimal and the thousands separator.
+    const tsc::LocaleSeparators& Separators() const { return separators_; }
 
     // Puts `reader` in the place of the C library's locale, so that tests can announce a
     // change of the separator; the separator is read again at the next locale change.
@@ -80,10 +83,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void readDecimalSeparator();
+    void readSeparators();
 
     QString title_;
-    std::string decimalSeparator_;
+    tsc::LocaleSeparators separators_;
     LocaleReader readLocale_ = tsc::userLocaleSeparators;
     std::unique_ptr<QWidget> mainForm_;
 };

@@ -57,6 +57,10 @@ TChart::TChart(QWidget* parent)
     zoomer_ = new tsc::ChartZoomer(this->canvas());
     panner_ = new QwtPlotPanner(this->canvas());
     panner_->setMouseButton(Qt::RightButton);
+    // A chart is no stop of the keyboard: the mouse zooms and pans, and Tab passes by.
+    // The zoomer asks for the canvas' focus; it gets none.
+    this->canvas()->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 TChart::~TChart() = default;
