@@ -69,13 +69,19 @@ void checkRunLimits(const CalculationState& s)
     if (s.StepLimit >= kMaxOutputPoints)
         throw Exception("出力点の数が上限の " + whole(kMaxOutputPoints) +
                         " 点を超えるため計算できません");
+    const double points = std::floor(s.StepLimit) + 1;
+    const auto refuseWork = [&](long double terms) {
+        if (terms + points * kWorkPerPoint > kMaxWork)
+            throw Exception("計算量 (積分の項の数 + 出力点の数 × " + whole(kWorkPerPoint) +
+                            ") が上限の " + whole(kMaxWork) + " を超えるため計算できません");
+    };
     if (!(s.TempStep > 0))
-        return; // the temperatures fall from Ts: every sum is empty
+        return refuseWork(0); // the temperatures fall from Ts: every sum is empty
     // The highest output temperature, as the run will compute it.
     const double lastTemp = static_cast<double>(
         static_cast<long double>(s.TempStep) * std::floor(s.StepLimit) + s.Ts);
     if (!(lastTemp > s.Ts))
-        return;
+        return refuseWork(0);
     if (s.Ts < -kMaxIntegrationTemperature || lastTemp > kMaxIntegrationTemperature)
         throw Exception("積分温度の絶対値が上限の 2^50 K (" + whole(kMaxIntegrationTemperature) +
                         " K) を超えるため計算できません");
@@ -83,6 +89,7 @@ void checkRunLimits(const CalculationState& s)
     if (terms > kMaxIntegrationTerms)
         throw Exception("積分の項の数が上限の " + whole(kMaxIntegrationTerms) +
                         " 項を超えるため計算できません");
+    refuseWork(terms);
 }
 
 CurveRunStats computeCurve(CalculationState& s, const PointConsumer& consumer,

@@ -61,6 +61,12 @@ void TStrings::insertAtEnd(const QString& text)
     // An appended line cannot be undone, as in the platform's own text box; keeping an
     // undo record per line would also double the time and memory of a long listing.
     QTextDocument* document = box_.document();
+    // Into an empty box the text goes as a whole, which lays out a long listing faster.
+    if (document->isEmpty()) {
+        box_.setPlainText(text);
+        box_.moveCursor(QTextCursor::End);
+        return;
+    }
     const bool undoable = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);

@@ -1,5 +1,6 @@
 // From a click on 計算 to the filled, repainted listing box: the default texts, and the
-// largest run the calculation accepts (1,000,001 points, 100,000,000 integration terms).
+// largest runs the calculation accepts (1,000,001 points; 100,000,000 integration terms;
+// the two mixed up to the work limit).
 // The counter peak_rss_MB is the process's peak resident size so far.
 
 #include <QApplication>
@@ -49,15 +50,28 @@ void DefaultTexts(benchmark::State& state)
 }
 BENCHMARK(DefaultTexts)->Unit(benchmark::kMillisecond);
 
-// Ts 200 K to Te 10,000,200 K at 10 K/min: StepLimit 1,000,000, so 1,000,001 points, and
-// an integration span of 1e7 K, 1e8 steps of 0.1 K: both at the calculation's limits.
-void LargestRun(benchmark::State& state)
+// Ts 200 K to Te 1,000,200 K at 1 K/min: 1,000,001 points and 10^7 integration terms.
+void MostPoints(benchmark::State& state)
 {
-    clickCalculate(state, "200", "10000200", "10");
+    clickCalculate(state, "200", "1000200", "1");
 }
-BENCHMARK(LargestRun)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(MostPoints)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
-// The box's share of the largest run: the 1,000,001 lines of LargestRun, already made,
+// Ts 200 K to Te 10,000,200 K at 1000 K/min: 10,001 points and 10^8 integration terms.
+void MostTerms(benchmark::State& state)
+{
+    clickCalculate(state, "200", "10000200", "1000");
+}
+BENCHMARK(MostTerms)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// Ts 200 K to Te 2,000,200 K at 2.5 K/min: 800,001 points and 2·10^7 terms, the work limit.
+void MostWork(benchmark::State& state)
+{
+    clickCalculate(state, "200", "2000200", "2.5");
+}
+BENCHMARK(MostWork)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// The box's share of the largest run: 1,000,001 lines, already made,
 // gathered and handed to the shown box, then repainted.
 void HandOverMillionLines(benchmark::State& state)
 {

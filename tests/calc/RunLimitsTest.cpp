@@ -39,6 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "出力点の数が上限の 1000001 点を超えるため計算できません"},
         Refusal{"EndAt1e12Kelvin", texts({{&P::Edit1, "1e12"}, {&P::Edit6, "1e7"}}),
                 "積分の項の数が上限の 100000000 項を超えるため計算できません"},
+        // each alone would pass
+        Refusal{"MostPointsAndMostTerms", texts({{&P::Edit1, "10000200"}, {&P::Edit6, "10"}}),
+                "計算量 (積分の項の数 + 出力点の数 × 100) が上限の 120000000 を超えるため計算できません"},
         // 0.1 added to 2^50 K rounds back: the sum would never end
         Refusal{"IntegrationStepRoundsAway",
                 texts({{&P::Edit9, "1125899906842000"}, {&P::Edit1, "1125899906843000"}}),
@@ -58,6 +61,10 @@ TEST(RunLimits, AcceptTheLargestRuns)
     readParameters(s, texts({{&P::Edit1, "10000200"}, {&P::Edit6, "1000"}}), ".");
     s.StepLimit = (s.Te - s.Ts) / s.TempStep;
     EXPECT_NO_THROW(checkRunLimits(s));
+    // both at their largest together, within the work
+    readParameters(s, texts({{&P::Edit1, "2000200"}, {&P::Edit6, "2.5"}}), ".");
+    s.StepLimit = (s.Te - s.Ts) / s.TempStep;
+    EXPECT_NO_THROW(checkRunLimits(s)); // 800,001 points, 2·10^7 terms
     // falling temperatures sum nothing, however far they fall
     readParameters(s, texts({{&P::Edit1, "-1e12"}, {&P::Edit6, "-1e7"}}), ".");
     s.StepLimit = (s.Te - s.Ts) / s.TempStep;
