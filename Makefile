@@ -4,7 +4,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitize bench clean
+.PHONY: all setup configure build run test test-sanitize test-package package bench clean
 
 all: build
 
@@ -28,6 +28,14 @@ test-sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DTSC_SANITIZE=ON -DTSC_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Debug
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# A Debian package in build/: tsccalc_<version>_amd64.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# The package installed on this machine (root only): both programs run from it.
+test-package: package
+	@scripts/test-package.sh $(BUILD)
 
 bench: build
 	@$(BUILD)/bench/tsc_bench

@@ -4,10 +4,9 @@ set(CPACK_PACKAGE_NAME tsccalc)
 set(CPACK_PACKAGE_VENDOR "tsccalc developers")
 set(CPACK_PACKAGE_CONTACT "tsccalc developers <dev@tsccalc.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "thermally stimulated current of one trap level")
-set(CPACK_PACKAGE_DESCRIPTION
-    "tsccalc models the thermally stimulated current (TSC) of a sample holding one level of\n"
-    "carrier traps while it is heated at a constant rate: a window with the parameters, the\n"
-    "listing and the chart, and the command-line tool tsccurve.")
+set(CPACK_PACKAGE_DESCRIPTION "tsccalc models the thermally stimulated current (TSC) of a \
+sample holding one level of carrier traps while it is heated at a constant rate: a window \
+with the parameters, the listing and the chart, and the command-line tool tsccurve.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tsccalc.invalid/")
@@ -15,4 +14,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tsccalc.invalid/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 include(CPack)

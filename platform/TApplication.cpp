@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <algorithm>
 #include <utility>
@@ -16,6 +17,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // The display name stays unset: Qt would append it to every window caption, and the
     // main window's caption is its own.
     setApplicationName(title_);
+    // The program's icon resource, where the program has one; the desktop entry of the
+    // same name carries it to the window system's list of applications.
+    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    setDesktopFileName(QStringLiteral("tsccalc"));
     readSeparators();
 }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs build/tsccalc_*.deb with apt (as a fresh machine would, pulling in its
+# dependencies), then runs the installed programs: tsccurve must print what the built one
+# prints, and the menu entry, icon and manual must be in place.
+set -euo pipefail
+build=${1:-build}
+deb=$(ls "$build"/tsccalc_*.deb | head -n 1)
+echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "./$deb" >/dev/null
+cmp <(/usr/bin/tsccurve) <("$build/tsccurve")
+for f in /usr/bin/tsccalc /usr/share/applications/tsccalc.desktop \
+         /usr/share/icons/hicolor/32x32/apps/tsccalc.png /usr/share/man/man1/tsccurve.1.gz; do
+  [ -e "$f" ] || { echo "missing: $f"; exit 1; }
+done
+desktop-file-validate /usr/share/applications/tsccalc.desktop
+QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/tsccalc &
+pid=$!
+sleep 2
+kill -0 "$pid" 2>/dev/null || { echo "tsccalc did not stay up"; exit 1; }
+kill "$pid"
+echo "package installs and runs"

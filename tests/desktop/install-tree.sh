@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a desktop and a shell find
+# there; the installed tsccurve prints what the built one prints.
+set -euo pipefail
+build=$1
+built_tsccurve=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/tsccalc bin/tsccurve share/applications/tsccalc.desktop \
+         share/icons/hicolor/32x32/apps/tsccalc.png share/man/man1/tsccurve.1.gz; do
+  [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
+done
+cmp <("$prefix/bin/tsccurve") <("$built_tsccurve") || { echo "installed tsccurve differs"; exit 1; }
+man -l "$prefix/share/man/man1/tsccurve.1.gz" >/dev/null 2>&1 || { echo "man page does not format"; exit 1; }
+echo "install tree complete"
