@@ -1,9 +1,10 @@
 #include "FormatFloat.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "DecimalDigits.h"
 
 namespace tsc {
 
@@ -18,25 +19,11 @@ constexpr int kFractionDigits = 3;
 // "E+00"
 constexpr int kExponentDigits = 2;
 
-// |value| as kDigits decimal digits d0 d1 … with d0 of weight 10^exponent, d0 != 0.
-struct Decimal {
-    std::string digits;
-    int exponent;
-};
+using Decimal = DecimalDigits;
 
 Decimal decimalOf(double magnitude)
 {
-    char buffer[40];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                         std::chars_format::scientific, kDigits - 1);
-    (void)ec; // 40 bytes always hold 18 digits, the point and the exponent
-    Decimal d;
-    const char* p = buffer;
-    for (; p != end && *p != 'e'; ++p)
-        if (*p != '.')
-            d.digits += *p;
-    d.exponent = std::atoi(p + 1);
-    return d;
+    return decimalDigits(magnitude, kDigits);
 }
 
 // Keeps the first `count` digits (0 <= count < digits.size()), rounding the magnitude up

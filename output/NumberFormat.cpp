@@ -1,9 +1,8 @@
 #include "NumberFormat.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <system_error>
+
+#include "DecimalDigits.h"
 
 namespace tsc {
 
@@ -26,18 +25,10 @@ std::string FloatToStr(double value, std::string_view separator)
     if (value == 0)
         return "0";
 
-    // 18 significant digits, exactly rounded: "d.ddddddddddddddddde±x".
-    char buffer[40];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                         std::chars_format::scientific, kRoughDigits - 1);
-    (void)ec; // 40 bytes always hold 18 digits, the point and the exponent
-    std::string digits;
-    digits.reserve(kRoughDigits);
-    const char* p = buffer;
-    for (; p != end && *p != 'e'; ++p)
-        if (*p != '.')
-            digits += *p;
-    int exponent = std::atoi(p + 1) + 1;
+    // 18 significant digits, exactly rounded.
+    DecimalDigits rough = decimalDigits(std::fabs(value), kRoughDigits);
+    std::string& digits = rough.digits;
+    int exponent = rough.exponent + 1;
 
     // To 15 digits, a 16th digit of 5 or more rounding up.
     const bool roundUp = digits[kDigits] >= '5';
