@@ -2,7 +2,6 @@
 
 #include <QPalette>
 #include <QPen>
-#include <qwt_plot_canvas.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
 
@@ -46,10 +45,11 @@ TFastLineSeries* setUpChart1(TChart& chart, const LocaleSeparators& separators)
     chart.resize(kChart1Width, kChart1Height);
     chart.setSeparators(separators);
 
-    // BackWall brush bsClear: the chart's own background shows behind the curve.
-    chart.setCanvasBackground(Qt::NoBrush);
-    if (auto* canvas = qobject_cast<QwtPlotCanvas*>(chart.canvas()))
-        canvas->setPaintAttribute(QwtPlotCanvas::Opaque, false);
+    // BackWall brush bsClear: the chart's own background shows behind the curve. The
+    // canvas is filled with that background rather than left unfilled: Qwt's canvas
+    // paints from a backing store of its own, which stays black on an X server when the
+    // canvas draws no background.
+    chart.setCanvasBackground(chart.palette().brush(QPalette::Window));
 
     QwtText title = chart.title();
     title.setText(QStringLiteral("TChart"));

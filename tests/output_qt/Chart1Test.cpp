@@ -28,7 +28,7 @@ TEST(Chart1, HoldsTheStoredSettings)
     EXPECT_EQ(f.chart.Series(0), f.series);
     EXPECT_EQ(f.chart.title().text(), "TChart");
     EXPECT_EQ(f.chart.title().color(), QColor(Qt::blue));
-    EXPECT_EQ(f.chart.canvasBackground().style(), Qt::NoBrush);
+    EXPECT_EQ(f.chart.canvasBackground(), f.chart.palette().brush(QPalette::Window)) << "the wall unfilled";
     EXPECT_EQ(f.chart.axisValuesFormat(QwtPlot::yLeft), "#.##E+00");
     EXPECT_EQ(f.chart.axisValuesFormat(QwtPlot::xBottom), "#,##0.###");
     EXPECT_EQ(f.chart.plotLayout()->legendPosition(), QwtPlot::RightLegend);
