@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "BoltzmannRatio.h"
+#include "Exponential.h"
 #include "Extended.h"
 #include "TemperatureIntegral.h"
 
@@ -25,7 +26,7 @@ long double integralTerm(Extended rate, const ScaledIntegral& j)
     if (j.value == 0 || rate.value() == 0)
         return 0;
     if (j.logScale <= kLargestDirectScale)
-        return rate.value() * j.value * std::exp(j.logScale);
+        return rate.value() * j.value * expExtended(j.logScale);
     const long double magnitude =
         std::exp(std::log(std::fabs(rate.value())) + std::log(std::fabs(j.value)) + j.logScale);
     return (rate.value() < 0) != (j.value < 0) ? -magnitude : magnitude;
@@ -80,13 +81,13 @@ CurveRunStats computeExactCurve(CalculationState& s, const PointConsumer& consum
         if (std::isinf(hi)) {
             if (hi > 0)
                 tellOverflow();
-            s.Current = toDouble(E(std::exp(hi)) * prefactor);
+            s.Current = toDouble(E(expExtended(hi)) * prefactor);
         } else if (prefactor.value() == 0) {
             s.Current = toDouble(E(0.0) * prefactor);
         } else {
             const long double bv = hi + a.hi;
             const long double lo = ((-a.hi - (hi - bv)) + (c - bv)) - a.lo;
-            const long double current = std::exp(hi) * (1 + lo) * prefactor.value();
+            const long double current = expExtended(hi) * (1 + lo) * prefactor.value();
             if (std::fabs(current) > DBL_MAX) {
                 tellOverflow();
                 s.Current = std::copysign(std::numeric_limits<double>::infinity(),

@@ -27,15 +27,15 @@ long double powerOfTwo(int m)
 
 // e^x for the arguments between the thresholds, within 0.52 extended ulp:
 // x = (256·m + j)·ln2/256 + r with |r| <= ln2/512, e^x = 2^m · 2^(j/256) · e^r.
-// The reduction is exact up to the low part of ln2/256 (N·kLn2By256Hi is exact, and so
-// is x - N·kLn2By256Hi); e^r - 1 by its Taylor series to r^7/7! (the next term is below
+// The reduction is exact up to the low part of ln2/256 (N·kLn2By256Hi is exact for
+// |N| < 2^20, and so is x - N·kLn2By256Hi for an extended x); e^r - 1 by its Taylor series to r^7/7! (the next term is below
 // 2^-69 relative); the table value carries a second extended word. The final addition
 // is the one rounding that matters, so the error is 0.5 ulp plus a few hundredths.
 // glibc's expl is as accurate but reloads the control word on every call, which costs
 // more than all of this and keeps consecutive sum terms from overlapping.
-long double reducedExp(double x)
+long double reducedExp(long double x)
 {
-    const long n = std::lrint(x * k256ByLn2);
+    const long n = std::lrint(static_cast<double>(x) * k256ByLn2);
     const long j = n & 255;
     const int m = static_cast<int>((n - j) / 256);
     const long double nl = static_cast<long double>(n);
@@ -49,6 +49,9 @@ long double reducedExp(double x)
     const long double lo = kPow2Lo[j];
     return (hi + (lo + (hi + lo) * p)) * powerOfTwo(m);
 }
+
+// |N| = |x|·256/ln2 stays below 2^20.
+constexpr long double kReducedExpLimit = 2800;
 
 } // namespace
 
@@ -64,6 +67,13 @@ long double exp(double x, const ExpOverflowNotifier& notifyOverflow)
     if (x <= kExpUnderflowThreshold)
         return 0.0L;
     return reducedExp(x);
+}
+
+long double expExtended(long double x)
+{
+    if (std::fabs(x) < kReducedExpLimit)
+        return reducedExp(x);
+    return std::exp(x);
 }
 
 } // namespace tsc

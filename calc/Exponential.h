@@ -24,4 +24,9 @@ constexpr double kExpUnderflowThreshold = -0x1.6232bp+9;  // -708.39599609375
 
 long double exp(double x, const ExpOverflowNotifier& notifyOverflow);
 
+// e^x in extended for an extended x, with no range checks: within 0.52 extended ulp for
+// |x| < 2800, the C library's expl beyond (+inf past 11356.5, 0 below -11399.5).
+//   expExtended(0.5L) -> 1.6487212707001281468…   expExtended(-1e5L) -> 0
+long double expExtended(long double x);
+
 } // namespace tsc

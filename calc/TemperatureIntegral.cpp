@@ -8,6 +8,8 @@
 #include <boost/math/special_functions/expint.hpp>
 #include <boost/math/tools/fraction.hpp>
 
+#include "Exponential.h"
+
 namespace tsc {
 
 namespace {
@@ -50,7 +52,7 @@ long double exponentialIntegral2(const BoltzmannRatio& x)
 {
     const long double h = x.hi;
     const long double e2 = h >= kRecurrenceFrom
-                               ? std::exp(-h) * (1 - 2 * scaledExponentialIntegral3(h)) / h
+                               ? expExtended(-h) * (1 - 2 * scaledExponentialIntegral3(h)) / h
                                : boost::math::expint(2, h, QuietPolicy());
     return e2 - e2 * (x.lo * ((h + 2) / (h + 1)));
 }

@@ -54,5 +54,30 @@ TEST(ExponentialAccuracy, ExactWherePowersOfTwoAreExact)
     EXPECT_LT(ulpError(tsc::exp(709.7822265624999, {}), 709.7822265624999), 0.55);
 }
 
+TEST(ExponentialAccuracy, ExtendedArgumentsWithinOneUlp)
+{
+    std::mt19937_64 rng(2800);
+    std::uniform_real_distribution<long double> wide(-2799, 2799);
+    double worst = 0;
+    long double worstX = 0;
+    for (int i = 0; i < 100000; ++i) {
+        // a full 64-bit significand, not a double
+        const long double x = wide(rng) * (1 + 0x1p-60L * (i % 7));
+        const __float128 exact = expq(static_cast<__float128>(x));
+        const long double r = expExtended(x);
+        int e = 0;
+        std::frexp(r, &e);
+        const double err = static_cast<double>(fabsq(static_cast<__float128>(r) - exact) / ldexpq(1, e - 64));
+        if (err > worst) {
+            worst = err;
+            worstX = x;
+        }
+    }
+    EXPECT_LT(worst, 0.55) << "at x = " << static_cast<double>(worstX);
+    EXPECT_EQ(expExtended(0.0L), 1.0L);
+    EXPECT_EQ(expExtended(-1e5L), 0.0L);
+    EXPECT_TRUE(std::isinf(expExtended(12000.0L)));
+}
+
 } // namespace
 } // namespace tsc
