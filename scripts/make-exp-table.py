@@ -11,18 +11,23 @@ import mpmath
 mpmath.mp.prec = 300
 
 
+def binary_exponent(x):
+    """e with 2^e <= x < 2^(e+1), for a positive Fraction x."""
+    e = x.numerator.bit_length() - x.denominator.bit_length()
+    while F(2) ** e > x:
+        e -= 1
+    while F(2) ** (e + 1) <= x:
+        e += 1
+    return e
+
+
 def nearest(x, bits=64):
     """x (a Fraction) rounded to `bits` significant bits, ties to even."""
     if x == 0:
         return F(0)
     sign = -1 if x < 0 else 1
     x = abs(x)
-    e = x.numerator.bit_length() - x.denominator.bit_length()
-    while F(2) ** e > x:
-        e -= 1
-    while F(2) ** (e + 1) <= x:
-        e += 1
-    q = e - (bits - 1)
+    q = binary_exponent(x) - (bits - 1)
     m = x / F(2) ** q
     n = m.numerator // m.denominator
     r = m - n
@@ -42,12 +47,7 @@ def hexl(x):
         return "0x0p+0L"
     sign = "-" if x < 0 else ""
     x = abs(x)
-    e = x.numerator.bit_length() - x.denominator.bit_length()
-    while F(2) ** e > x:
-        e -= 1
-    while F(2) ** (e + 1) <= x:
-        e += 1
-    q = e - 63
+    q = binary_exponent(x) - 63
     n = x / F(2) ** q
     assert n.denominator == 1
     return "%s0x%016xp%+dL" % (sign, int(n), q)

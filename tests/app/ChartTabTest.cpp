@@ -10,6 +10,7 @@
 
 #include "QtTestSupport.h"
 #include "app/Unit1.h"
+#include "support/PaintCounter.h"
 #include "calc/Calculation.h"
 
 namespace {
@@ -108,25 +109,8 @@ TEST_F(ChartTab, SecondCalculationReplacesTheFirst)
     EXPECT_EQ(form->Series1->values().count(), 0u) << "no point: the previous curve is gone";
 }
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using tsc::testing::PaintCounter;
+using tsc::testing::settle;
 
 TEST_F(ChartTab, DrawnOnceWhenTheGraphTabIsShown)
 {

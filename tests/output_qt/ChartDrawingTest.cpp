@@ -15,6 +15,7 @@
 #include "ChartFixture.h"
 #include "output/ChartRenderer.h"
 #include "platform/PointLegend.h"
+#include "support/PaintCounter.h"
 
 namespace {
 
@@ -136,25 +137,8 @@ TEST(ChartDrawing, LegendListsOnlyTheRowsThatFit)
     EXPECT_LT(large, 101);
 }
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using tsc::testing::PaintCounter;
+using tsc::testing::settle;
 
 TEST(ChartDrawing, DrawsOnceAfterTheCalculationNotPerPoint)
 {
