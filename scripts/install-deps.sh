@@ -34,7 +34,7 @@ as_root() {
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   if ! { as_root apt-get update -q &&
-         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; }; then
+         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; }; then
     echo "Cannot install the packages; run as root:" >&2
     echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
     exit 1
