@@ -9,7 +9,7 @@ packages=(
   qtbase5-dev libqwt-qt5-dev libqt5svg5-dev libqt5opengl5-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libboost-dev
-  xvfb xauth desktop-file-utils man-db dpkg-dev
+  xvfb xauth desktop-file-utils man-db dpkg-dev file
   locales
 )
 # A locale whose decimal separator is ",", for the tests of the number texts.
