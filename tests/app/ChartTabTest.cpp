@@ -109,6 +109,19 @@ TEST_F(ChartTab, SecondCalculationReplacesTheFirst)
     EXPECT_EQ(form->Series1->values().count(), 0u) << "no point: the previous curve is gone";
 }
 
+TEST_F(ChartTab, AxisLabelsFollowALocaleChange)
+{
+    TApplication& application = testApplication();
+    QEvent change(QEvent::LocaleChange);
+    application.ReplaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
+    QCoreApplication::sendEvent(&application, &change);
+    EXPECT_EQ(form->Chart1->separators().decimal, ",");
+    EXPECT_EQ(form->Chart1->separators().thousands, ".");
+    application.ReplaceLocaleReader(tsc::userLocaleSeparators);
+    QCoreApplication::sendEvent(&application, &change);
+    EXPECT_EQ(form->Chart1->separators().decimal, application.Separators().decimal);
+}
+
 using tsc::testing::PaintCounter;
 using tsc::testing::settle;
 
