@@ -6,7 +6,7 @@ namespace tsc {
 
 const char* const kTsccurveUsage =
     "usage: tsccurve [--ts T] [--te T] [--et E] [--nu N] [--beta B] [--area S] [--nt N]\n"
-    "                [--integral sum|exact] [--roundtrip] [-o FILE]\n"
+    "                [--integral sum|exact] [--roundtrip] [-o FILE] [--plot FILE [--size WxH]]\n"
     "\n"
     "Prints the thermally stimulated current of one trap level heated at a constant rate,\n"
     "one line per minute of heating: temperature (K), seven spaces, current (A), CR LF.\n"
