@@ -15,7 +15,7 @@
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 #include "output/ListingLine.h"
 #include "output/ShortestNumber.h"
 
