@@ -1,5 +1,7 @@
 #pragma once
-// Chart1 with Series1, fed as the calculate button feeds it.
+// Chart1 with Series1, holding the points it is given: the default run's, for tests of
+// the drawing and the mouse. What the calculate button puts into the series is tested
+// through the button (tests/app/ChartTabTest.cpp).
 
 #include <vector>
 
@@ -8,29 +10,21 @@
 #include "platform/SeriesValueLists.h"
 #include "platform/TChart.h"
 #include "platform/TFastLineSeries.h"
+#include "support/CurveRun.h"
 
-namespace tsc::test {
+namespace tsc::testing {
 
 struct Chart1Fixture {
     TChart chart;
     TFastLineSeries* series = setUpChart1(chart, LocaleSeparators{".", ","});
 
-    // Clear, read the texts, one AddXY per point; returns the points in computed order.
-    std::vector<CurvePoint> calculate(const ParameterTexts& texts)
+    // Series1 holds the default run's 101 points, 200 K to 400 K.
+    void holdTheDefaultRun()
     {
-        std::vector<CurvePoint> points;
-        chart.Series(0)->Clear();
-        CalculationState state;
-        readParameters(state, texts, ".");
-        computeCurve(
-            state,
-            [&](const CurvePoint& p) {
-                points.push_back(p);
-                chart.Series(0)->AddXY(p.Temp, p.Current, "", kDefaultColor);
-            },
-            {});
-        return points;
+        series->Clear();
+        for (const CurvePoint& p : runCurve(initialParameterTexts()).points)
+            series->AddXY(p.Temp, p.Current, "", kDefaultColor);
     }
 };
 
-} // namespace tsc::test
+} // namespace tsc::testing

@@ -8,7 +8,7 @@
 
 namespace {
 
-using tsc::test::Chart1Fixture;
+using tsc::testing::Chart1Fixture;
 
 void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
@@ -33,7 +33,7 @@ protected:
     {
         f.chart.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.chart));
-        f.calculate(tsc::initialParameterTexts());
+        f.holdTheDefaultRun();
         QCoreApplication::processEvents();
         full = f.chart.axisInterval(QwtPlot::xBottom);
         ASSERT_EQ(full.minValue(), 200);
