@@ -73,8 +73,8 @@ TEST_F(ChartTab, DefaultCalculationGives101AscendingPoints)
         EXPECT_EQ(values.label(i), "") << i;
     }
     // As the listing shows them; the legend rows of currents this small read 0.
-    EXPECT_EQ(tsc::ListingLine(points[0], "."), "200       1.09217606917006E-18");
-    EXPECT_EQ(tsc::ListingLine(points[89], "."), "378       1.37183003969862E-9");
+    EXPECT_EQ(tsc::listingLine(points[0], "."), "200       1.09217606917006E-18");
+    EXPECT_EQ(tsc::listingLine(points[89], "."), "378       1.37183003969862E-9");
     EXPECT_EQ(form->Chart1->pointLegend()->rowText(0), "0 ");
     EXPECT_EQ(form->Chart1->pointLegend()->rowText(89), "0 ");
 }
@@ -132,13 +132,13 @@ TEST_F(ChartTab, AxisLabelsFollowALocaleChange)
 {
     TApplication& application = testApplication();
     QEvent change(QEvent::LocaleChange);
-    application.ReplaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
+    application.replaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
     QCoreApplication::sendEvent(&application, &change);
     EXPECT_EQ(form->Chart1->separators().decimal, ",");
     EXPECT_EQ(form->Chart1->separators().thousands, ".");
-    application.ReplaceLocaleReader(tsc::userLocaleSeparators);
+    application.replaceLocaleReader(tsc::userLocaleSeparators);
     QCoreApplication::sendEvent(&application, &change);
-    EXPECT_EQ(form->Chart1->separators().decimal, application.Separators().decimal);
+    EXPECT_EQ(form->Chart1->separators().decimal, application.separators().decimal);
 }
 
 using tsc::testing::PaintCounter;

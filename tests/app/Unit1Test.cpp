@@ -343,7 +343,7 @@ TEST_F(Unit1Test, ExpOverflowBoxOnceWithTheLinesSoFarInTheBox)
     QTest::mouseClick(form->Button1, Qt::LeftButton);
 
     ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].caption, testApplication().ExeFileName());
+    EXPECT_EQ(recorder.boxes[0].caption, testApplication().exeFileName());
     EXPECT_EQ(recorder.boxes[0].text, "exp: OVERFLOW error");
     ASSERT_EQ(heldWhenShown.size(), 1u);
     EXPECT_EQ(heldWhenShown[0].count('\n'), 60) << "the points up to 318 K";
@@ -359,7 +359,7 @@ TEST_F(Unit1Test, ExpOverflowBoxOnceWithTheLinesSoFarInTheBox)
 TEST_F(Unit1Test, CalculateFollowsTheDecimalSeparatorOfTheLocale)
 {
     TApplication& application = testApplication();
-    application.ReplaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
+    application.replaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&application, &change);
 
@@ -376,7 +376,7 @@ TEST_F(Unit1Test, CalculateFollowsTheDecimalSeparatorOfTheLocale)
     EXPECT_EQ(text, listingOf(texts, ","));
     EXPECT_NE(text.find("300       5,754250593406E-12\r\n"), std::string::npos);
 
-    application.ReplaceLocaleReader(tsc::userLocaleSeparators);
+    application.replaceLocaleReader(tsc::userLocaleSeparators);
     QCoreApplication::sendEvent(&application, &change);
 }
 

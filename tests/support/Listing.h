@@ -19,7 +19,7 @@ inline std::string listingOf(const ParameterTexts& texts, const std::string& sep
     computeCurve(
         state,
         [&](const CurvePoint& point) {
-            listing += ListingLine(point, separator);
+            listing += listingLine(point, separator);
             listing += kLineEnd;
         },
         {});
