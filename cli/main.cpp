@@ -4,19 +4,17 @@
 
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CurvePlot.h"
 #include "ListingFile.h"
-#include "PlotOption.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 #include "output/ListingLine.h"
 #include "output/ShortestNumber.h"
 
@@ -84,20 +82,15 @@ int main(int argc, char** argv)
     // and exit 1, not a silent death.
     std::signal(SIGXFSZ, SIG_IGN);
     tsc::TsccurveOptions options;
-    std::optional<tsc::PlotRequest> plotRequest;
     try {
-        std::vector<std::string> args(argv + 1, argv + argc);
-        plotRequest = tsc::takePlotOptions(args);
-        options = tsc::parseTsccurveOptions(args);
+        options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n%s%s", tsc::escapedText(e.what()).c_str(), tsc::kTsccurveUsage,
-                     tsc::kPlotUsage);
+        std::fprintf(stderr, "tsccurve: %s\n%s", tsc::escapedText(e.what()).c_str(), e.usage().c_str());
         return kExitUsage;
     }
     switch (options.action) {
     case tsc::TsccurveOptions::Action::Help:
         std::fputs(tsc::kTsccurveUsage, stdout);
-        std::fputs(tsc::kPlotUsage, stdout);
         return 0;
     case tsc::TsccurveOptions::Action::Version:
         std::printf("tsccurve %s\n", TSC_VERSION);
@@ -106,11 +99,11 @@ int main(int argc, char** argv)
         break;
     }
     const tsc::LocaleSeparators separators = tsc::userLocaleSeparators();
-    if (!plotRequest)
+    if (!options.plot)
         return run(options, separators, nullptr);
     // The chart shows what the run added, also when it failed part-way.
     try {
-        tsc::CurvePlot plot(*plotRequest, separators);
+        tsc::CurvePlot plot(*options.plot, separators);
         const int status = run(options, separators, &plot);
         plot.write();
         return status;

@@ -36,7 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "calc/Exceptions.h"
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 
 namespace {
 

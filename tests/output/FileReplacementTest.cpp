@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "output/FileReplacement.h"
 
 namespace tsc {

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 
 namespace tsc {
 namespace {
 
-TEST(ErrorText, FullStopAfterCharactersAboveTheFullStop)
+TEST(ErrorBoxText, FullStopAfterCharactersAboveTheFullStop)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"abc", "abc."},
