@@ -282,7 +282,11 @@ void removeStaleTemporaries(int folder, const std::string& prefix)
     }
     closedir(dir);
     for (const std::string& name : stale) {
+        // A temporary takes the old file's permission bits: one the owner may only write is
+        // opened for writing (which changes nothing in it) to be locked.
         Descriptor fd(openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.get() < 0 && errno == EACCES)
+            fd.reset(openat(folder, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat opened {}, named {};
         if (fd.get() < 0 || flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.get(), &opened) != 0 ||
             fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
