@@ -69,7 +69,7 @@ QByteArray chartPicture(TChart& chart, const QString& format, QSize pixels, doub
     // says nothing of a failure.
     const QSizeF millimetres = QSizeF(pixels) * (kMillimetresPerInch / dotsPerInch);
     const int resolution = qRound(dotsPerInch);
-    const QSizeF size = millimetres / kMillimetresPerInch * resolution;
+    const QSizeF size = millimetres * (1.0 / kMillimetresPerInch) * resolution;
     const QRectF documentRect(0.0, 0.0, size.width(), size.height());
     QString title = chart.title().text();
     if (title.isEmpty())
