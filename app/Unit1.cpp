@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QScrollArea>
@@ -69,7 +70,12 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
 {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Form1"));
-    setFont(windowFont());
+    const QFont font = windowFont();
+    setFont(font);
+    // The windows Qt makes of its own, the error boxes and the save dialog, show their text
+    // in the window's face too; left alone they take the desktop's face for the locale, a
+    // monospaced Japanese one under ja_JP and de_DE.
+    QApplication::setFont(font);
     move(198, 318);
     resize(739, 546);
 
