@@ -95,6 +95,11 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     TabSheet2 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     TabSheet2->setObjectName("TabSheet2");
+    // The pages show the window's background colour; the style's own pane is lighter.
+    for (QWidget* page : {TabSheet1, TabSheet2}) {
+        page->setBackgroundRole(QPalette::Window);
+        page->setAutoFillBackground(true);
+    }
     Pagecontrols->addTab(TabSheet1, QStringLiteral("Itscの設定"));
     Pagecontrols->addTab(TabSheet2, QStringLiteral("Itsc-Tのグラフ"));
 

@@ -1,6 +1,7 @@
 // How the window and the boxes it raises look: faces, colours, the empty chart.
 
 #include <QApplication>
+#include <QColor>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 
 #include "QtTestSupport.h"
 #include "app/Unit1.h"
+#include "platform/PointLegend.h"
 #include "platform/StopBox.h"
 
 namespace {
@@ -50,6 +52,49 @@ TEST_F(WindowLook, TabCaptionsTakeTheWindowsFont)
 {
     EXPECT_EQ(form->Pagecontrols->tabBar()->font(), form->font());
     EXPECT_EQ(QFontInfo(form->Pagecontrols->tabBar()->font()).pixelSize(), 12);
+}
+
+TEST_F(WindowLook, PagesShowTheWindowsBackground)
+{
+    const QColor window = form->palette().color(QPalette::Window);
+    for (QWidget* page : {form->TabSheet1, form->TabSheet2}) {
+        EXPECT_TRUE(page->autoFillBackground()) << page->objectName().toStdString();
+        EXPECT_EQ(page->palette().color(page->backgroundRole()), window)
+            << page->objectName().toStdString();
+    }
+    EXPECT_FALSE(form->Chart1->autoFillBackground()) << "the chart shows the page";
+    EXPECT_EQ(form->Chart1->canvasBackground().color(), window);
+}
+
+struct AxesLook {
+    QwtInterval temperatures;
+    QwtInterval currents;
+    bool legendEmpty;
+};
+
+AxesLook axesOf(TForm1& form)
+{
+    form.Chart1->refresh();
+    return {form.Chart1->axisScaleDiv(QwtPlot::xBottom).interval(),
+            form.Chart1->axisScaleDiv(QwtPlot::yLeft).interval(),
+            form.Chart1->pointLegend()->isEmpty()};
+}
+
+TEST_F(WindowLook, RunWithoutPointsShowsTheEmptyChartOfTheStart)
+{
+    const AxesLook atStart = axesOf(*form);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    const AxesLook defaultRun = axesOf(*form);
+    EXPECT_EQ(defaultRun.temperatures, QwtInterval(200, 400));
+    EXPECT_FALSE(defaultRun.legendEmpty);
+
+    form->Edit1->setText("100");
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_EQ(form->Series1->values().count(), 0u);
+    const AxesLook empty = axesOf(*form);
+    EXPECT_EQ(empty.temperatures, atStart.temperatures);
+    EXPECT_EQ(empty.currents, atStart.currents);
+    EXPECT_TRUE(empty.legendEmpty);
 }
 
 } // namespace
