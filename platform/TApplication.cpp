@@ -14,7 +14,23 @@
 #include "calc/Exceptions.h"
 #include "output/ErrorText.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// Qt's scaling to the screen, chosen before the application object exists: every
+// control and the window's font grow with the screen's text resolution (Xft.dpi,
+// QT_FONT_DPI) or QT_SCALE_FACTOR, by the exact ratio rather than rounded to a whole one.
+int& scaledToTheScreen(int& argc)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    return argc;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(scaledToTheScreen(argc), argv)
 {
     title_ = TitleFromProgramPath(applicationFilePath());
     // The display name stays unset: Qt would append it to every window caption, and the

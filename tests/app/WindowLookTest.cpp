@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,43 @@ TEST_F(WindowLook, RunWithoutPointsShowsTheEmptyChartOfTheStart)
     EXPECT_EQ(empty.temperatures, atStart.temperatures);
     EXPECT_EQ(empty.currents, atStart.currents);
     EXPECT_TRUE(empty.legendEmpty);
+}
+
+// Run also with QT_SCALE_FACTOR=1.5 and with QT_FONT_DPI=144 (tests/app/CMakeLists.txt),
+// which TSC_EXPECTED_PIXEL_RATIO names: Qt scales the controls and the font, the window
+// keeps its designed place and size in the screen's pixels.
+double expectedRatio()
+{
+    const QByteArray ratio = qgetenv("TSC_EXPECTED_PIXEL_RATIO");
+    return ratio.isEmpty() ? 1.0 : ratio.toDouble();
+}
+
+TEST_F(WindowLook, ScalingGrowsTheControlsAndKeepsTheWindowsPlaceAndSize)
+{
+    const double ratio = expectedRatio();
+    ASSERT_DOUBLE_EQ(form->devicePixelRatioF(), ratio);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+
+    // The window, in the screen's pixels, frame included (the offscreen platform has one
+    // of 2 pixels): at 1.5 Qt's whole scaled pixels give 740 for 739.
+    const QRect outer = form->frameGeometry();
+    ASSERT_NE(outer.size(), form->size()) << "the platform tells a frame";
+    EXPECT_EQ(qRound(outer.x() * ratio), 198);
+    EXPECT_EQ(qRound(outer.y() * ratio), 318);
+    EXPECT_NEAR(outer.width() * ratio, 739, 1);
+    EXPECT_NEAR(outer.height() * ratio, 546, 1);
+    // The controls and the font keep their designed sizes in scaled pixels.
+    EXPECT_EQ(form->Edit9->geometry(), QRect(16, 24, 57, 20));
+    EXPECT_EQ(form->Memo1->geometry(), QRect(280, 40, 257, 409));
+    EXPECT_EQ(form->Chart1->size(), QSize(593, 465));
+    EXPECT_EQ(QFontInfo(form->Edit9->font()).pixelSize(), 12);
+    // Grown past the client area, the page control scrolls.
+    auto* area = qobject_cast<QScrollArea*>(form->centralWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->horizontalScrollBar()->isVisible(), ratio > 1);
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), ratio > 1);
 }
 
 } // namespace
