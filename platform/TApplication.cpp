@@ -12,7 +12,7 @@
 
 #include "StopBox.h"
 #include "calc/Exceptions.h"
-#include "output/ErrorText.h"
+#include "ErrorBoxText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
 #include "platform/PointLegend.h"
 #include "platform/StopBox.h"

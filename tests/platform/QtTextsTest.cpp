@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "platform/TMemo.h"
 #include "platform/TSaveDialog.h"
 
