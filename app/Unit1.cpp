@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QMargins>
@@ -79,10 +78,9 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     setWindowTitle(QStringLiteral("Form1"));
     const QFont font = windowFont();
     setFont(font);
-    // The windows Qt makes of its own, the error boxes and the save dialog, show their text
-    // in the window's face too; left alone they take the desktop's face for the locale, a
-    // monospaced Japanese one under ja_JP and de_DE.
-    QApplication::setFont(font);
+    // The error boxes show their text in the window's face too; left alone they take the
+    // desktop's face for the locale, a monospaced Japanese one under ja_JP and de_DE.
+    tsc::setStopBoxFont(font);
     placeAsDesigned();
 
     auto* scrollArea = new QScrollArea(this);

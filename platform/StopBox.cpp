@@ -2,10 +2,17 @@
 
 #include <QMessageBox>
 
+#include <optional>
 #include <utility>
 
 namespace tsc {
 namespace {
+
+std::optional<QFont>& boxFont()
+{
+    static std::optional<QFont> font;
+    return font;
+}
 
 void showMessageBox(const QString& caption, const QString& text)
 {
@@ -14,6 +21,8 @@ void showMessageBox(const QString& caption, const QString& text)
     // activation back after OK.
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    if (boxFont())
+        box.setFont(*boxFont());
     box.exec();
 }
 
@@ -24,6 +33,11 @@ StopBoxFunction& currentBox()
 }
 
 } // namespace
+
+void setStopBoxFont(const QFont& font)
+{
+    boxFont() = font;
+}
 
 void showStopBox(const QString& caption, const QString& text)
 {

@@ -55,6 +55,10 @@ bool TSaveDialog::Execute()
     // on the file confirmed last, which is all it has to remember. Qt's own dialog behaves
     // the same on every desktop and under test; the desktop's native one need not.
     QFileDialog dialog(owner_);
+    // A dialog is a window of its own and takes no font from its owner unless told: left
+    // alone it shows the desktop's face for the locale.
+    if (owner_)
+        dialog.setFont(owner_->font());
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -48,6 +49,18 @@ TEST_F(WindowLook, ErrorBoxShowsItsTextInTheWindowsFace)
     tsc::replaceStopBox(recorder);
     EXPECT_EQ(family.toStdString(), QFontInfo(form->font()).family().toStdString());
     EXPECT_EQ(pixels, 12);
+}
+
+TEST_F(WindowLook, SaveDialogShowsItsTextInTheWindowsFace)
+{
+    QString family;
+    form->SaveDialog1->setRunner([&](QFileDialog& dialog) {
+        if (auto* label = dialog.findChild<QLabel*>("fileNameLabel"))
+            family = QFontInfo(label->font()).family();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(form->SaveDialog1->Execute());
+    EXPECT_EQ(family.toStdString(), QFontInfo(form->font()).family().toStdString());
 }
 
 TEST_F(WindowLook, TabCaptionsTakeTheWindowsFont)
