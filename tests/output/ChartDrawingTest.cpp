@@ -40,7 +40,7 @@ int columnOf(const TChart& chart, double t)
 TEST(ChartDrawing, RenderedDefaultRunPeaksNear378Kelvin)
 {
     Chart1Fixture f;
-    f.holdTheDefaultRun();
+    f.holdTheRun();
     QTemporaryDir dir;
     const QImage image = render(f.chart, dir);
     ASSERT_EQ(image.size(), QSize(593, 465));
@@ -129,12 +129,46 @@ int legendMarks(const tsc::PointLegend& legend, int height)
 TEST(ChartDrawing, LegendListsOnlyTheRowsThatFit)
 {
     Chart1Fixture f;
-    f.holdTheDefaultRun();
+    f.holdTheRun();
     const int small = legendMarks(*f.chart.pointLegend(), 100);
     const int large = legendMarks(*f.chart.pointLegend(), 400);
     EXPECT_GE(small, 4);
     EXPECT_GT(large, 3 * small);
     EXPECT_LT(large, 101);
+}
+
+// Rows below the legend's last visible one claim no width: with nu -1e13 the rows shown
+// all read 0 like the default run's, and the currents of -1e200 and beyond further down
+// the list would otherwise take half the chart.
+TEST(ChartDrawing, LegendIsAsWideAsTheRowsItShows)
+{
+    struct Layout {
+        int legend;
+        int canvas;
+    };
+    const auto layoutOf = [](const tsc::ParameterTexts& texts) {
+        Chart1Fixture f;
+        f.holdTheRun(texts);
+        f.chart.refresh();
+        return Layout{f.chart.pointLegend()->geometry().width(),
+                      f.chart.canvas()->geometry().width()};
+    };
+    const Layout normal = layoutOf(tsc::initialParameterTexts());
+    tsc::ParameterTexts texts = tsc::initialParameterTexts();
+    texts.Edit5 = "-1e13";
+    const Layout huge = layoutOf(texts);
+    EXPECT_EQ(huge.legend, normal.legend);
+    EXPECT_LT(normal.legend, 60);
+    EXPECT_GT(huge.canvas, 400) << "the plot keeps its room; the axis labels are wider";
+
+    // A wide row that is shown widens the legend.
+    Chart1Fixture f;
+    f.chart.Series(0)->AddXY(200, 0, "", tsc::kDefaultColor);
+    f.chart.Series(0)->AddXY(202, -1e30, "", tsc::kDefaultColor);
+    f.chart.refresh();
+    const QFontMetrics metrics(f.chart.pointLegend()->font());
+    EXPECT_GE(f.chart.pointLegend()->geometry().width(),
+              metrics.horizontalAdvance(f.chart.pointLegend()->rowText(1)));
 }
 
 using tsc::testing::PaintCounter;
@@ -149,7 +183,7 @@ TEST(ChartDrawing, DrawsOnceAfterTheCalculationNotPerPoint)
     PaintCounter counter;
     f.chart.canvas()->installEventFilter(&counter);
 
-    f.holdTheDefaultRun();
+    f.holdTheRun();
     EXPECT_EQ(counter.paints, 0);
     settle();
     EXPECT_EQ(counter.paints, 1);
@@ -169,7 +203,7 @@ TEST(ChartDrawing, DrawsAHiddenChartWhenItIsShown)
     PaintCounter counter;
     f.chart.canvas()->installEventFilter(&counter);
 
-    f.holdTheDefaultRun();
+    f.holdTheRun();
     settle();
     EXPECT_EQ(counter.paints, 0);
     f.chart.show();
