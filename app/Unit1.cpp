@@ -171,25 +171,19 @@ void TForm1::Button1Click()
     // from the next number on.
     const std::string& separator = application_.decimalSeparator();
     tsc::readParameters(State, parameterTexts(), separator);
-    lines.BeginUpdate();
-    try {
-        tsc::computeCurve(
-            State,
-            [&](const tsc::CurvePoint& point) {
-                lines.Add(tsc::listingLine(point, separator));
-                series.AddXY(point.Temp, point.Current, "", tsc::kDefaultColor);
-            },
-            [&](const std::string& message) {
-                // The lines so far are in the box while the user looks at the message.
-                lines.EndUpdate();
-                tsc::showStopBox(application_.exeFileName(), QString::fromStdString(message));
-                lines.BeginUpdate();
-            });
-    } catch (...) {
-        lines.EndUpdate();
-        throw;
-    }
-    lines.EndUpdate();
+    const TStrings::UpdateHold hold(lines);
+    tsc::computeCurve(
+        State,
+        [&](const tsc::CurvePoint& point) {
+            lines.Add(tsc::listingLine(point, separator));
+            series.AddXY(point.Temp, point.Current, "", tsc::kDefaultColor);
+        },
+        [&](const std::string& message) {
+            // The lines so far are in the box while the user looks at the message.
+            lines.EndUpdate();
+            tsc::showStopBox(application_.exeFileName(), QString::fromStdString(message));
+            lines.BeginUpdate();
+        });
 }
 
 void TForm1::placeAsDesigned()

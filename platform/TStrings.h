@@ -33,6 +33,20 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // Holds the updates for its own lifetime: BeginUpdate when made, EndUpdate when it
+    // goes, also when a failure leaves the scope. Inside, a pair EndUpdate … BeginUpdate
+    // hands the lines gathered so far to the box.
+    class UpdateHold {
+    public:
+        explicit UpdateHold(TStrings& lines) : lines_(lines) { lines_.BeginUpdate(); }
+        ~UpdateHold() { lines_.EndUpdate(); }
+        UpdateHold(const UpdateHold&) = delete;
+        UpdateHold& operator=(const UpdateHold&) = delete;
+
+    private:
+        TStrings& lines_;
+    };
+
 private:
     bool textEndsInsideLine() const;
     void insertAtEnd(const QString& text);
