@@ -236,7 +236,7 @@ fit::PeakSetup parseStartSpec(const std::string& spec, fit::PeakModel model, con
         const std::string name = item.substr(0, equals);
         std::string value = item.substr(equals + 1);
         if (name == "model") {
-            setup.model = modelOf("model", value);
+            setup.model = modelOf(what + ": model", value);
             continue;
         }
         fit::ParameterSetting* target = name == "Tm"   ? &setup.Tm

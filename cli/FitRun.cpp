@@ -1,9 +1,12 @@
 #include "FitRun.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "ListingFile.h"
@@ -26,12 +29,13 @@ void complain(const std::string& text)
     std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
 }
 
-// The start file: one set-up a line; blank lines and # comments skipped.
+// The start file: one set-up a line; blank lines and # comments skipped. Throws
+// std::runtime_error "starts.txt:2: Et takes a number, not 'x'".
 std::vector<fit::PeakSetup> readStartFile(const std::string& path, fit::PeakModel model)
 {
     std::ifstream in(path);
     if (!in)
-        throw fitio::ImportError(path, 0, "cannot open");
+        throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
     std::vector<fit::PeakSetup> setups;
     std::string line;
     for (std::size_t number = 1; std::getline(in, line); ++number) {
@@ -41,11 +45,12 @@ std::vector<fit::PeakSetup> readStartFile(const std::string& path, fit::PeakMode
         if (first == std::string::npos || line[first] == '#')
             continue;
         const std::size_t last = line.find_last_not_of(" \t");
+        // parseStartSpec's UsageError names path:line; here it is a bad file, not usage.
         try {
             setups.push_back(parseStartSpec(line.substr(first, last - first + 1), model,
                                             path + ":" + std::to_string(number)));
         } catch (const UsageError& e) {
-            throw fitio::ImportError(path, 0, std::string(e.what()).substr(path.size() + 2));
+            throw std::runtime_error(e.what());
         }
     }
     return setups;
@@ -106,7 +111,7 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
         try {
             const std::vector<fit::PeakSetup> more = readStartFile(*command.startFile, command.model);
             setups.insert(setups.end(), more.begin(), more.end());
-        } catch (const fitio::ImportError& e) {
+        } catch (const std::runtime_error& e) {
             complain(e.what());
             return kExitFailure;
         }
