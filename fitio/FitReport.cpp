@@ -14,6 +14,7 @@ using fit::Estimate;
 using fit::PeakModel;
 
 // Parameter names in the table take this many columns.
+constexpr int kSettingDigits = 15;
 constexpr std::size_t kNameWidth = 7;
 
 std::string lineOf(std::string_view name, const Estimate& e, std::string_view unit,
@@ -45,9 +46,10 @@ std::string plain(double value, std::string_view separator)
 // R² of good fits differs from 1 in the sixth digit or later.
 constexpr int kRSquaredDigits = 10;
 
+// Settings as typed: up to 15 digits, in fixed form where %g would use it (0.0002, not 2e-04).
 std::string withSeparatorText(double value, std::string_view separator)
 {
-    return valueWithError(value, 0, separator).value;
+    return generalText(value, separator, kSettingDigits);
 }
 
 std::string orderName(PeakModel model)

@@ -118,9 +118,13 @@ TEST(FitReport, TableWithoutHeatingRateGivesNuOverBeta)
 TEST(FitReport, TableWithCrossChecksInAnotherUnitAndDecimalComma)
 {
     const fit::FitInput in = reportInput();
-    const fit::FitResult r = reportResult();
+    fit::FitResult r = reportResult();
+    r.betaKPerMin = 0.0002;
     const CrossChecks checks = crossChecks();
     const std::string table = fitTable(reportOf("run1.csv", &in, &r, &checks, nullptr, "pA"), ",");
+    EXPECT_NE(table.find("\nconstants: tool (k = 1,38e-23 J/K, q = 1,602e-19 C), heating rate 0,0002 K/min, "
+                         "area 0,5 cm²\n"),
+              std::string::npos);
     EXPECT_NE(table.find("\nFOM 1,23457 %, R² 0,9998765432, reduced χ² 2,5e-27, 17 iterations, 0,0123 s, converged\n"),
               std::string::npos);
     EXPECT_NE(table.find("  Im     2,7183e-12 ± 3,3e-15 pA\n"), std::string::npos);
