@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -151,6 +153,68 @@ TEST_F(FitProgram, ABadFileAmongSeveralLeavesTheOthersReported)
                         ":2: temperature 300 is not above 300 on line 1; temperatures must rise strictly\"}\n]\n"),
               std::string::npos)
         << json;
+}
+
+// The number after "key":{"value": in a JSON text, from `from` on.
+double jsonValue(const std::string& json, const std::string& key, std::size_t from = 0)
+{
+    const std::string needle = "\"" + key + "\":{\"value\":";
+    const std::size_t at = json.find(needle, from);
+    if (at == std::string::npos)
+        return std::nan("");
+    double value = std::nan("");
+    const char* first = json.data() + at + needle.size();
+    std::from_chars(first, json.data() + json.size(), value);
+    return value;
+}
+
+TEST_F(FitProgram, RoundTripThroughTsccurvesOwnListing)
+{
+    // The default curve (Et 0.8 eV, ν 1e8 Hz, β 2 K/min, S 1 cm², Nt 10e12 /cm²), exact,
+    // as tsccurve prints it: shortest digits under C, 15 digits and a decimal comma under
+    // de_DE.
+    struct Run {
+        const char* locale;
+        std::vector<std::string> curveArgs;
+    };
+    std::vector<Run> runs = {{"LANG=C", {"--integral", "exact", "--roundtrip"}}};
+    if (testing::localeAvailable("de_DE.UTF-8"))
+        runs.push_back({"LANG=de_DE.UTF-8", {"--integral", "exact", "--et", "0,8"}});
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.locale);
+        const ProgramResult curve = runProgram(TSCCURVE_PATH, run.curveArgs, {run.locale});
+        ASSERT_EQ(curve.exitCode, 0) << curve.err;
+        const std::string listing = file("listing.txt", curve.out);
+        const ProgramResult r = fit({listing, "--beta", "2", "--area", "1", "--json", "-"}, {run.locale});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("{\"file\":\"" + listing + "\",\"points\":101,\"Tfirst\":200,\"Tlast\":400,", 0), 0u)
+            << r.out;
+        EXPECT_NE(r.out.find("\"peakCount\":1,\"peakCountChosen\":true,\"criterion\":\"BIC\""), std::string::npos);
+        EXPECT_NEAR(jsonValue(r.out, "Et"), 0.8, 0.8e-6);
+        EXPECT_NEAR(jsonValue(r.out, "nu"), 1e8, 1e8 * 1e-6);
+        EXPECT_NEAR(jsonValue(r.out, "Nt"), 1e13, 1e13 * 1e-6);
+        EXPECT_NE(r.out.find("\"warnings\":[]"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    const std::string listing = file("listing.txt", curve.out);
+    const ProgramResult r = runProgram("/bin/sh", {"-c", std::string(TSCCURVE_PATH) + " fit - --beta 2 --area 1 --peaks 1 "
+                                                   "--components " + dir_ + "/c.csv < " + listing},
+                                       {"LANG=C"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("-: 101 points, 200 to 400 K\n1 peak (as given), background none, point values\n"
+                          "constants: tool (k = 1.38e-23 J/K, q = 1.602e-19 C), heating rate 2 K/min, area 1 cm²\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\npeak 1: first order\n  Tm     "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  Et     0.800000"), std::string::npos) << r.out;
+    const std::string csv = read("c.csv");
+    EXPECT_EQ(csv.rfind("T (K),measured,fitted,peak 1,background,residual\n200,1.092176069172296e-18,", 0), 0u) << csv;
 }
 
 TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
