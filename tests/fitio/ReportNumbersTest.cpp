@@ -44,6 +44,7 @@ TEST(ReportNumbers, ValueWithErrorTable)
         {1e8, 3.4e2, ".", "1.0000000e+08", "3.4e+02"},
         {0.5, 2, ".", "0.50", "2.0"},                  // an error above the value
         {1e-12, 1e-11, ".", "1.0e-12", "1.0e-11"},    // at least two digits
+        {2.3e-5, 4.2e26, ".", "2.3e-05", "4.2e+26"},  // not rounded to the error's place
         {0, 0.003, ".", "0.0000", "0.0030"},
         {0.8, kNan, ",", "0,800000", ""},
         {3.3333333333333333e13, kNan, ".", "3.33333e+13", ""},
