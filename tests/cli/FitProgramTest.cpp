@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FitCommand.h"
+#include "cli/FitCommand.h"
 #include "support/Program.h"
 
 namespace tsc {
@@ -79,7 +79,7 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         {{a, "--area", "x"}, "--area takes a number, not 'x'"},
         {{a, "--order", "inf"}, "--order takes a number, not 'inf'"},
         {{a, "--beta"}, "option '--beta' needs a value"},
-        {{a, "--celsius=yes"}, "option '--celsius' takes no value"},
+        {{a, "--celsius=yes"}, "unknown option '--celsius=yes'"},
         {{a, "--columns", "1"}, "--columns takes two columns, T,I, not '1'"},
         {{a, "--columns", "1,2,3"}, "--columns takes two columns, T,I, not '1,2,3'"},
         {{a, "--start", "Tm=387,Q=1"}, "--start 'Tm=387,Q=1': unknown name 'Q' (Tm, Im, Et, b, alpha, R, model)"},
@@ -222,8 +222,10 @@ TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
     const FitCommand c = parseFitCommand({"a.csv", "--columns=T,3", "--celsius", "--model", "general",
                                           "--start", "Tm=387,5,Et=1,2!", "--start", "model=otor,R=0.5",
                                           "--beta", "2", "--beta", "5", "--area", "0,5", "--peaks", "3",
-                                          "--", "--b.csv"});
-    EXPECT_EQ(c.files, (std::vector<std::string>{"a.csv", "--b.csv"}));
+                                          "-", "--json", "--methods"});
+    EXPECT_EQ(c.files, (std::vector<std::string>{"a.csv", "-"}));
+    EXPECT_EQ(c.jsonFile, "--methods"); // a value is the next argument, whatever it looks like
+    EXPECT_FALSE(c.methods);
     EXPECT_EQ(c.import.temperatureColumn, "T");
     EXPECT_EQ(c.import.signalColumn, "3");
     EXPECT_EQ(c.import.temperatureUnit, fitio::TemperatureUnit::Celsius);
