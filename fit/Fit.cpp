@@ -301,10 +301,9 @@ void placePeak(const Prepared& p, ParameterBox& box, int peak, PeakModel model,
     }
 }
 
-void placeBackground(const Prepared& p, ParameterBox& box)
+void placeBackground(const Prepared& p, ParameterBox& box, std::size_t j)
 {
     const BackgroundSetup& s = p.input->background;
-    const auto j = static_cast<std::size_t>(p.layout.backgroundOffset());
     const double floor = *std::min_element(p.coarse.y.begin(), p.coarse.y.end());
     const double base = std::max(0.0, floor);
     const double y = p.yScale;
@@ -390,7 +389,7 @@ Configuration configure(const Prepared& p, std::vector<PeakGuess> guesses)
     c.box.fixed.assign(n, 0);
     for (std::size_t g = 0; g < guesses.size(); ++g)
         placePeak(p, c.box, static_cast<int>(g), c.models[g], guesses[g], setups[g]);
-    placeBackground(p, c.box);
+    placeBackground(p, c.box, static_cast<std::size_t>(layout.backgroundOffset()));
     return c;
 }
 
