@@ -212,7 +212,13 @@ TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
               0u)
         << r.out;
     EXPECT_NE(r.out.find("\npeak 1: first order\n  Tm     "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n  Et     0.800000"), std::string::npos) << r.out;
+    const std::string etLine = "\n  Et     ";
+    const std::size_t et = r.out.find(etLine);
+    ASSERT_NE(et, std::string::npos) << r.out;
+    double value = 0;
+    std::from_chars(r.out.data() + et + etLine.size(), r.out.data() + r.out.size(), value);
+    EXPECT_NEAR(value, 0.8, 0.8e-6);
+    EXPECT_NE(r.out.find(" eV\n", et), std::string::npos);
     const std::string csv = read("c.csv");
     EXPECT_EQ(csv.rfind("T (K),measured,fitted,peak 1,background,residual\n200,1.092176069172296e-18,", 0), 0u) << csv;
 }
