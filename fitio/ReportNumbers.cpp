@@ -77,7 +77,9 @@ ValueText valueWithError(double value, double error, std::string_view separator)
     if (error == 0)
         return {withSeparator(shortestText(value), separator), "0"};
     if (!std::isfinite(error)) {
-        const int magnitude = value == 0 ? 0 : decade(value);
+        if (value == 0)
+            return {"0", ""};
+        const int magnitude = decade(value);
         return {withSeparator(significantText(value, kDigitsWithoutError, magnitude), separator), ""};
     }
     const int errorMagnitude = decade(error);
