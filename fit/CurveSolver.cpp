@@ -29,7 +29,8 @@ public:
     {
         const std::size_t n = data_.size();
         std::fill(residuals, residuals + n, 0.0);
-        std::vector<double> part(n);
+        std::vector<double>& part = part_;
+        part.resize(n);
         const int peaks = layout_.peakCount();
         const int blocks = peaks + (layout_.background != BackgroundKind::None ? 1 : 0);
         for (int b = 0; b < blocks; ++b) {
@@ -61,6 +62,8 @@ public:
 private:
     const CurveLayout& layout_;
     const CurveData& data_;
+    // Each peak's contribution; kept from call to call, which are one at a time.
+    mutable std::vector<double> part_;
 };
 
 // Each parameter block's offset in the flat vector and its width.

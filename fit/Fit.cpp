@@ -157,8 +157,9 @@ std::vector<double> weightsOf(const std::vector<double>& y, Weighting weighting)
     return w;
 }
 
-// About kCoarsePoints means of consecutive readings: of points, at their mean temperature;
-// of channel means, over the channels' union.
+// About kCoarsePoints readings: of channel means, the means over the channels' union; of
+// points, every k-th, which the model fits as well as the whole (means of points would
+// bias it by their curvature, and the final fit would have that to undo).
 CurveData coarsen(const CurveData& data, Weighting weighting)
 {
     if (data.size() <= kCoarsePoints)
@@ -168,20 +169,20 @@ CurveData coarsen(const CurveData& data, Weighting weighting)
     const bool channels = !data.start.empty();
     for (std::size_t first = 0; first < data.size(); first += per) {
         const std::size_t last = std::min(data.size(), first + per);
-        double t = 0, y = 0, width = 0;
+        if (!channels) {
+            c.T.push_back(data.T[first]);
+            c.y.push_back(data.y[first]);
+            continue;
+        }
+        double y = 0, width = 0;
         for (std::size_t i = first; i < last; ++i) {
-            t += data.T[i];
-            const double w = channels ? data.T[i] - data.start[i] : 1;
+            const double w = data.T[i] - data.start[i];
             y += data.y[i] * w;
             width += w;
         }
         c.y.push_back(y / width);
-        if (channels) {
-            c.start.push_back(data.start[first]);
-            c.T.push_back(data.T[last - 1]);
-        } else {
-            c.T.push_back(t / static_cast<double>(last - first));
-        }
+        c.start.push_back(data.start[first]);
+        c.T.push_back(data.T[last - 1]);
     }
     c.w = weightsOf(c.y, weighting);
     return c;
