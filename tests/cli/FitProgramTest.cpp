@@ -223,6 +223,36 @@ TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
     EXPECT_EQ(csv.rfind("T (K),measured,fitted,peak 1,background,residual\n200,1.092176069172296e-18,", 0), 0u) << csv;
 }
 
+TEST_F(FitProgram, CrossChecksOverTwoHeatingRates)
+{
+    std::vector<std::string> files;
+    for (const char* beta : {"2", "5"}) {
+        const ProgramResult curve =
+            runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
+        ASSERT_EQ(curve.exitCode, 0);
+        files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
+    }
+    const ProgramResult r = fit({files[0], files[1], "--beta", "2", "--beta", "5", "--methods", "--json",
+                                 dir_ + "/fit.json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n\ncross-checks (one isolated peak):\n  initial rise Et "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n\nheating-rate method over 2 files:\n  " + files[0] + ": β 2 K/min, Tm "),
+              std::string::npos)
+        << r.out;
+    const std::string json = read("fit.json");
+    ASSERT_EQ(json.rfind("[\n{\"file\":\"" + files[0] + "\"", 0), 0u) << json;
+    const std::size_t second = json.find(",\n{\"file\":\"" + files[1] + "\"");
+    ASSERT_NE(second, std::string::npos) << json;
+    for (std::size_t from : {std::size_t{0}, second}) {
+        const std::size_t methods = json.find("\"methods\":{\"initialRise\":", from);
+        ASSERT_NE(methods, std::string::npos);
+        EXPECT_NEAR(jsonValue(json, "Et", methods), 0.8, 0.8 * 0.01);           // initial rise
+        const std::size_t rates = json.find("\"heatingRate\":", methods);
+        ASSERT_NE(rates, std::string::npos);
+        EXPECT_NEAR(jsonValue(json, "Et", rates), 0.8, 0.8 * 0.02);             // heating rates
+    }
+}
+
 TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
 {
     const FitCommand c = parseFitCommand({"a.csv", "--columns=T,3", "--celsius", "--model", "general",
