@@ -9,7 +9,10 @@ echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "./$deb" >/dev/null
 cmp <(/usr/bin/tsccurve) <("$build/tsccurve")
 for f in /usr/bin/tsccalc /usr/share/applications/tsccalc.desktop \
-         /usr/share/icons/hicolor/32x32/apps/tsccalc.png /usr/share/man/man1/tsccurve.1.gz; do
+         /usr/share/icons/hicolor/32x32/apps/tsccalc.png /usr/share/man/man1/tsccurve.1.gz \
+         /usr/share/icons/hicolor/scalable/apps/tsccalc.svg \
+         /usr/share/icons/hicolor/256x256/apps/tsccalc.png \
+         /usr/share/qt5/translations/qtbase_ja.qm; do
   [ -e "$f" ] || { echo "missing: $f"; exit 1; }
 done
 desktop-file-validate /usr/share/applications/tsccalc.desktop
