@@ -551,6 +551,16 @@ Trial multiStart(const Prepared& p, Trial best, const CurveData& data, int& iter
     return best;
 }
 
+// A count tried by the criterion gets this many iterations: a peak too many converges
+// slowly, if at all, and the criterion needs its fit's size, not its last digits. The
+// chosen count is solved to the end afterwards.
+constexpr int kTrialIterations = 40;
+
+int trialIterations(const Prepared& p)
+{
+    return std::min(p.input->maxIterations, kTrialIterations);
+}
+
 struct Choice {
     Trial trial;
     bool chosen = false;
@@ -582,7 +592,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
         if (!residualGuess(p, best, extra))
             break;
         next.push_back(extra);
-        Trial t = solve(p, configure(p, next), p.coarse, in.maxIterations);
+        Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
         iterations += t.iterations;
         const double v = criterionOf(p, t);
         tried.emplace_back(n, v);
@@ -612,7 +622,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
                 }
             }
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(weakest));
-            Trial t = solve(p, configure(p, next), p.coarse, in.maxIterations);
+            Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
             iterations += t.iterations;
             const double v = criterionOf(p, t);
             tried.emplace_back(n, v);
@@ -956,8 +966,11 @@ FitResult fitCurve(const FitInput& input)
     int iterations = 0;
     const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
     Choice choice = choosePeaks(p, guesses, iterations);
-    // The restarts, then (when the starts were found on a coarser curve) every reading.
-    Trial trial = multiStart(p, std::move(choice.trial), p.coarse, iterations);
+    // The chosen count to the end, the restarts, then (when the starts were found on a
+    // coarser curve) every reading.
+    Trial trial = solve(p, std::move(choice.trial.config), p.coarse, input.maxIterations);
+    iterations += trial.iterations;
+    trial = multiStart(p, std::move(trial), p.coarse, iterations);
     if (p.coarse.size() < p.data.size()) {
         trial = solve(p, trial.config, p.data, input.maxIterations);
         iterations += trial.iterations;
