@@ -8,7 +8,7 @@
 
 #include "fit/Fit.h"
 #include "fit/PeakModel.h"
-#include "tests/fit/ExactCurves.h"
+#include "ExactCurves.h"
 
 namespace tsc::fit {
 namespace {
