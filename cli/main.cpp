@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CurvePlot.h"
+#include "FitCommand.h"
+#include "FitRun.h"
 #include "ListingFile.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
@@ -72,6 +74,23 @@ int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separa
     return 0;
 }
 
+// tsccurve fit FILE… [options]
+int fitMain(const std::vector<std::string>& args)
+{
+    tsc::FitCommand command;
+    try {
+        command = tsc::parseFitCommand(args);
+    } catch (const tsc::UsageError& e) {
+        std::fprintf(stderr, "tsccurve fit: %s\n%s", e.what(), e.usage().c_str());
+        return kExitUsage;
+    }
+    if (command.action == tsc::FitCommand::Action::Help) {
+        std::fputs(tsc::kFitUsage, stdout);
+        return 0;
+    }
+    return tsc::runFitCommand(command, tsc::userLocaleSeparators().decimal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,6 +100,8 @@ int main(int argc, char** argv)
     // Under a file-size limit a listing on stdout that reaches it is a failed write, told
     // and exit 1, not a silent death.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (argc > 1 && std::string(argv[1]) == "fit")
+        return fitMain(std::vector<std::string>(argv + 2, argv + argc));
     tsc::TsccurveOptions options;
     try {
         options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));

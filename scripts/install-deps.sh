@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev libqwt-qt5-dev libqt5svg5-dev libqt5opengl5-dev
   fonts-ipafont-gothic fonts-ipafont-mincho qttranslations5-l10n
-  libboost-dev
+  libboost-dev libceres-dev
   xvfb xauth desktop-file-utils man-db dpkg-dev file
   xdotool x11-apps x11-utils
   locales

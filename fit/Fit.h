@@ -1,0 +1,41 @@
+#pragma once
+// Fitting measured curves: one curve, or many at once on every core.
+//
+//   FitInput in;  in.T = …;  in.I = …;  in.betaKPerMin = 2;  in.areaCm2 = 1;
+//   FitResult r = fitCurve(in);
+//   // a curve tsccurve --integral exact made with Et 0.8, ν 1e8, Nt 10e12:
+//   // r.peaks.size() -> 1, r.peaks[0].Et.value -> 0.8, r.peaks[0].nu->value -> 1e8,
+//   // r.peaks[0].Nt->value -> 1e13 (each within 1e-6 relative), r.peakCountChosen -> true
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/FitTypes.h"
+
+namespace tsc::fit {
+
+// Fits the peaks and background of `input`, from automatic starts where none are given.
+// Throws FitError for bad input: sizes that differ, fewer points than free parameters,
+// temperatures not finite and strictly rising, a signal not finite, a peak count outside
+// 1 … 15, a fixed parameter without a value, a start outside its bounds, β or the area
+// not positive.
+FitResult fitCurve(const FitInput& input);
+
+// One curve's outcome in fitMany: the result, or the FitError's message.
+struct FitOutcome {
+    std::optional<FitResult> result;
+    std::string error;
+};
+
+// Called after each curve with the number done and the total, from one thread at a time.
+using FitProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Fits every input independently on `threads` threads (0: every core), each outcome at
+// its input's index; the same inputs give the same outcomes whatever the thread count.
+std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads = 0,
+                                const FitProgress& progress = {});
+
+} // namespace tsc::fit

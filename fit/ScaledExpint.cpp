@@ -1,0 +1,80 @@
+#include "ScaledExpint.h"
+
+#include <cmath>
+#include <limits>
+
+#include <boost/math/special_functions/expint.hpp>
+
+namespace tsc::fit {
+
+namespace {
+
+#include "ScaledExpintTable.inc"
+
+// On [2, 4096), x·e^x·E₂(x) from the table: a polynomial of degree 12 on each eighth of a
+// binade, whose interpolation error (the next Chebyshev coefficient, below 2^-60 on the
+// widest eighth) is far below the rounding of Horner's scheme. Measured against Boost's E₂
+// in the extended format on 2·10⁶ random x in [2, 11000], table and fraction alike are
+// within 2.4 ulps.
+constexpr double kTableFrom = 2;
+constexpr double kTableTo = 4096;
+
+// From 4096 on, the continued fraction (A&S 5.1.22, contracted)
+//   1/(x + 2 − 1·2/(x + 4 − 2·3/(x + 6 − …)))
+// cut at depth 4 and evaluated from the bottom: its truncation error there is below
+// 2^-70 (found with 40-digit arithmetic), and each level damps the rounding below it.
+constexpr int kFractionDepth = 4;
+
+// Below 2 — in a fit only above 5800 K for 1 eV — Boost's E₂ in the extended format
+// times e^x, rounded once.
+double smallArgument(double x)
+{
+    namespace bmp = boost::math::policies;
+    using Quiet = bmp::policy<bmp::pole_error<bmp::ignore_error>,
+                              bmp::overflow_error<bmp::ignore_error>,
+                              bmp::underflow_error<bmp::ignore_error>,
+                              bmp::promote_double<false>>;
+    if (x == 0)
+        return 1;
+    const long double xl = x;
+    return static_cast<double>(std::exp(xl) * boost::math::expint(2, xl, Quiet()));
+}
+
+double fromTable(double x)
+{
+    const int binade = std::ilogb(x);
+    const double m = std::scalbn(x, -binade) - 1; // exact, in [0, 1)
+    const int j = static_cast<int>(m * kTableSubdivisions);
+    const double t = 2 * kTableSubdivisions * m - (2 * j + 1); // exact, in [−1, 1]
+    const double* c = kScaledE2Table[(binade - kTableFirstBinade) * kTableSubdivisions + j];
+    double sum = c[kTableDegree];
+    for (int i = kTableDegree - 1; i >= 0; --i)
+        sum = sum * t + c[i];
+    return sum / x;
+}
+
+double fromFraction(double x)
+{
+    const double b = x + 2;
+    double t = 0;
+    for (int k = kFractionDepth; k > 0; --k)
+        t = k * (k + 1.0) / (b + 2 * k - t);
+    return 1 / (b - t);
+}
+
+} // namespace
+
+double scaledE2(double x)
+{
+    if (!(x >= 0))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (x < kTableFrom)
+        return smallArgument(x);
+    if (x < kTableTo)
+        return fromTable(x);
+    if (std::isinf(x))
+        return 0;
+    return fromFraction(x);
+}
+
+} // namespace tsc::fit
