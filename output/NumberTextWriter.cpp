@@ -1,0 +1,147 @@
+#include "NumberTextWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "EighteenDigits.h"
+
+namespace tsc {
+
+namespace {
+
+constexpr std::uint64_t kTenTo14 = 100000000000000u;
+constexpr std::uint64_t kTenTo15 = 1000000000000000u;
+// Fixed form for decimal exponents E (10^(E-1) <= |v| < 10^E) from -3 to 15.
+constexpr int kFixedMinExponent = -3;
+constexpr int kFixedMaxExponent = 15;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Eight digits of v < 10^8, with leading zeros.
+void writeEightDigits(char* out, std::uint32_t v)
+{
+    const std::uint32_t high = v / 10000;
+    const std::uint32_t low = v % 10000;
+    std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+}
+
+char* put(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// A decimal exponent |e| <= 324 without leading zeros.
+char* writeExponent(char* out, int e)
+{
+    if (e < 0) {
+        *out++ = '-';
+        e = -e;
+    }
+    if (e >= 100) {
+        *out++ = static_cast<char>('0' + e / 100);
+        e %= 100;
+        std::memcpy(out, kDigitPairs + 2 * e, 2);
+        return out + 2;
+    }
+    if (e >= 10) {
+        std::memcpy(out, kDigitPairs + 2 * e, 2);
+        return out + 2;
+    }
+    *out++ = static_cast<char>('0' + e);
+    return out;
+}
+
+} // namespace
+
+char* writeFloatText(char* out, double value, std::string_view separator)
+{
+    if (std::isnan(value))
+        return put(out, "NAN");
+    if (std::isinf(value))
+        return put(out, value < 0 ? "-INF" : "INF");
+    if (value == 0)
+        return put(out, "0");
+    if (value < 0)
+        *out++ = '-';
+
+    // 18 significant digits, exactly rounded; then 15, a 16th digit of 5 or more rounding up.
+    const EighteenDigits rough = eighteenDigits(std::fabs(value));
+    std::uint64_t n = rough.significand / 1000;
+    int exponent = rough.exponent + 1;
+    if (rough.significand % 1000 >= 500 && ++n == kTenTo15) {
+        n = kTenTo14;
+        ++exponent;
+    }
+    // The 15 digits, after one leading zero of the first group of eight.
+    char buffer[16];
+    writeEightDigits(buffer, static_cast<std::uint32_t>(n / 100000000));
+    writeEightDigits(buffer + 8, static_cast<std::uint32_t>(n % 100000000));
+    const char* const digits = buffer + 1;
+    int count = 15;
+    while (digits[count - 1] == '0')
+        --count;
+
+    if (exponent > kFixedMaxExponent || exponent < kFixedMinExponent) {
+        *out++ = digits[0];
+        if (count > 1) {
+            out = put(out, separator);
+            out = put(out, {digits + 1, static_cast<std::size_t>(count - 1)});
+        }
+        *out++ = 'E';
+        return writeExponent(out, exponent - 1);
+    }
+    if (exponent >= 1) {
+        if (count <= exponent) {
+            out = put(out, {digits, static_cast<std::size_t>(count)});
+            std::memset(out, '0', static_cast<std::size_t>(exponent - count));
+            return out + (exponent - count);
+        }
+        out = put(out, {digits, static_cast<std::size_t>(exponent)});
+        out = put(out, separator);
+        return put(out, {digits + exponent, static_cast<std::size_t>(count - exponent)});
+    }
+    *out++ = '0';
+    out = put(out, separator);
+    std::memset(out, '0', static_cast<std::size_t>(-exponent));
+    out += -exponent;
+    return put(out, {digits, static_cast<std::size_t>(count)});
+}
+
+char* writeShortestText(char* out, double value, std::string_view separator)
+{
+    // The longest shortest form, "-2.2250738585072014e-308", has 24 characters.
+    char buffer[32];
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    for (const char* p = buffer; p != end; ++p) {
+        if (*p == '.')
+            out = put(out, separator);
+        else
+            *out++ = *p;
+    }
+    return out;
+}
+
+char* writeListingLine(char* out, const CurvePoint& point, std::string_view separator)
+{
+    out = writeFloatText(out, point.Temp, separator);
+    out = put(out, "       ");
+    return writeFloatText(out, point.Current, separator);
+}
+
+char* writeShortestListingLine(char* out, const CurvePoint& point, std::string_view separator)
+{
+    out = writeShortestText(out, point.Temp, separator);
+    out = put(out, "       ");
+    return writeShortestText(out, point.Current, separator);
+}
+
+} // namespace tsc
