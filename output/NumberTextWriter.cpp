@@ -39,6 +39,22 @@ char* put(char* out, std::string_view text)
     return out + text.size();
 }
 
+// `count` <= 15 digits; 16 bytes are copied.
+char* putDigits(char* out, const char* digits, int count)
+{
+    std::memcpy(out, digits, 16);
+    return out + count;
+}
+
+char* putSeparator(char* out, std::string_view separator)
+{
+    if (separator.size() == 1) {
+        *out = separator[0];
+        return out + 1;
+    }
+    return put(out, separator);
+}
+
 // A decimal exponent |e| <= 324 without leading zeros.
 char* writeExponent(char* out, int e)
 {
@@ -81,10 +97,12 @@ char* writeFloatText(char* out, double value, std::string_view separator)
         n = kTenTo14;
         ++exponent;
     }
-    // The 15 digits, after one leading zero of the first group of eight.
-    char buffer[16];
+    // The 15 digits, after one leading zero of the first group of eight; the rest of the
+    // buffer lets every copy below take 16 bytes, which the caller's capacity allows.
+    char buffer[48];
     writeEightDigits(buffer, static_cast<std::uint32_t>(n / 100000000));
     writeEightDigits(buffer + 8, static_cast<std::uint32_t>(n % 100000000));
+    std::memset(buffer + 16, '0', 32);
     const char* const digits = buffer + 1;
     int count = 15;
     while (digits[count - 1] == '0')
@@ -93,27 +111,25 @@ char* writeFloatText(char* out, double value, std::string_view separator)
     if (exponent > kFixedMaxExponent || exponent < kFixedMinExponent) {
         *out++ = digits[0];
         if (count > 1) {
-            out = put(out, separator);
-            out = put(out, {digits + 1, static_cast<std::size_t>(count - 1)});
+            out = putSeparator(out, separator);
+            out = putDigits(out, digits + 1, count - 1);
         }
         *out++ = 'E';
         return writeExponent(out, exponent - 1);
     }
     if (exponent >= 1) {
-        if (count <= exponent) {
-            out = put(out, {digits, static_cast<std::size_t>(count)});
-            std::memset(out, '0', static_cast<std::size_t>(exponent - count));
-            return out + (exponent - count);
-        }
-        out = put(out, {digits, static_cast<std::size_t>(exponent)});
-        out = put(out, separator);
-        return put(out, {digits + exponent, static_cast<std::size_t>(count - exponent)});
+        // The zeros after the digits fill an integer part longer than the digits.
+        if (count <= exponent)
+            return putDigits(out, digits, exponent);
+        out = putDigits(out, digits, exponent);
+        out = putSeparator(out, separator);
+        return putDigits(out, digits + exponent, count - exponent);
     }
     *out++ = '0';
-    out = put(out, separator);
-    std::memset(out, '0', static_cast<std::size_t>(-exponent));
+    out = putSeparator(out, separator);
+    std::memcpy(out, "000", 3);
     out += -exponent;
-    return put(out, {digits, static_cast<std::size_t>(count)});
+    return putDigits(out, digits, count);
 }
 
 char* writeShortestText(char* out, double value, std::string_view separator)

@@ -24,11 +24,12 @@
 
 namespace tsc {
 
-// "-" and 17 digits, the separator, "e-308" (shortest) or 15 digits and "E-324": at most 23
-// bytes besides the separator.
+// A text is at most 24 bytes besides the separator ("-2.2250738585072014e-308" shortest,
+// "-1.23456789012345E-100" in the listing), but the writer copies digits 16 bytes at a time:
+// the room it needs is 32 bytes and the separator.
 constexpr std::size_t numberTextCapacity(std::string_view separator)
 {
-    return 23 + separator.size();
+    return 32 + separator.size();
 }
 constexpr std::size_t listingLineCapacity(std::string_view separator)
 {

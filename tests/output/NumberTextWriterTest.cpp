@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/ListingBlockWriter.h"
 #include "output/NumberTextWriter.h"
@@ -16,21 +17,27 @@
 namespace tsc {
 namespace {
 
+// Each text written into a buffer of exactly the stated capacity (AddressSanitizer, in the
+// sanitizer build, reports a write past it).
 std::string floatText(double v, std::string_view separator = ".")
 {
-    char buffer[64];
-    std::memset(buffer, '#', sizeof buffer);
-    char* const end = writeFloatText(buffer, v, separator);
-    EXPECT_LE(static_cast<std::size_t>(end - buffer), numberTextCapacity(separator)) << v;
-    return {buffer, end};
+    std::vector<char> buffer(numberTextCapacity(separator));
+    char* const end = writeFloatText(buffer.data(), v, separator);
+    return {buffer.data(), end};
 }
 
 std::string shortestText(double v, std::string_view separator)
 {
-    char buffer[64];
-    char* const end = writeShortestText(buffer, v, separator);
-    EXPECT_LE(static_cast<std::size_t>(end - buffer), numberTextCapacity(separator)) << v;
-    return {buffer, end};
+    std::vector<char> buffer(numberTextCapacity(separator));
+    char* const end = writeShortestText(buffer.data(), v, separator);
+    return {buffer.data(), end};
+}
+
+// The text with a two-byte separator in place of ".".
+std::string comma(const std::string& text)
+{
+    const std::size_t dot = text.find('.');
+    return dot == std::string::npos ? text : text.substr(0, dot) + "٫" + text.substr(dot + 1);
 }
 
 // The rows of fixtures/float_texts.txt: the bits of a double, its text from an exact
@@ -51,6 +58,7 @@ TEST(NumberTextWriter, SameAsTheExactModel)
         double v;
         std::memcpy(&v, &bits, sizeof v);
         EXPECT_EQ(floatText(v), text) << hex;
+        EXPECT_EQ(floatText(v, "٫"), comma(text)) << hex;
         ++rows;
     }
     EXPECT_GT(rows, 2000);
@@ -96,12 +104,11 @@ TEST(NumberTextWriter, ShortestTextReadsBackOnRandomDoubles)
 
 TEST(NumberTextWriter, ListingLines)
 {
-    char buffer[128];
-    const auto line = [&](const CurvePoint& p, std::string_view separator, bool shortest) {
-        char* const end = shortest ? writeShortestListingLine(buffer, p, separator)
-                                   : writeListingLine(buffer, p, separator);
-        EXPECT_LE(static_cast<std::size_t>(end - buffer), listingLineCapacity(separator));
-        return std::string(buffer, end);
+    const auto line = [](const CurvePoint& p, std::string_view separator, bool shortest) {
+        std::vector<char> buffer(listingLineCapacity(separator));
+        char* const end = shortest ? writeShortestListingLine(buffer.data(), p, separator)
+                                   : writeListingLine(buffer.data(), p, separator);
+        return std::string(buffer.data(), end);
     };
     EXPECT_EQ(line({200, -3.5e-13}, ".", false), "200       -3.5E-13");
     EXPECT_EQ(line({378.5, 1.37183003969862E-9}, ",", false), "378,5       1,37183003969862E-9");
