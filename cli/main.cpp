@@ -3,19 +3,17 @@
 // failure the error box's text goes to stderr.
 
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CurvePlot.h"
 #include "ListingFile.h"
-#include "PlotOption.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 #include "output/ListingLine.h"
 #include "output/ShortestNumber.h"
 
@@ -78,19 +76,15 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     tsc::TsccurveOptions options;
-    std::optional<tsc::PlotRequest> plotRequest;
     try {
-        std::vector<std::string> args(argv + 1, argv + argc);
-        plotRequest = tsc::takePlotOptions(args);
-        options = tsc::parseTsccurveOptions(args);
+        options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n%s%s", e.what(), tsc::kTsccurveUsage, tsc::kPlotUsage);
+        std::fprintf(stderr, "tsccurve: %s\n%s", e.what(), e.usage().c_str());
         return kExitUsage;
     }
     switch (options.action) {
     case tsc::TsccurveOptions::Action::Help:
         std::fputs(tsc::kTsccurveUsage, stdout);
-        std::fputs(tsc::kPlotUsage, stdout);
         return 0;
     case tsc::TsccurveOptions::Action::Version:
         std::printf("tsccurve %s\n", TSC_VERSION);
@@ -99,11 +93,11 @@ int main(int argc, char** argv)
         break;
     }
     const tsc::LocaleSeparators separators = tsc::userLocaleSeparators();
-    if (!plotRequest)
+    if (!options.plot)
         return run(options, separators, nullptr);
     // The chart shows what the run added, also when it failed part-way.
     try {
-        tsc::CurvePlot plot(*plotRequest, separators);
+        tsc::CurvePlot plot(*options.plot, separators);
         const int status = run(options, separators, &plot);
         plot.write();
         return status;

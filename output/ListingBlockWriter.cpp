@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include <algorithm>
+
 #include "ListingLine.h"
-#include "NumberTextWriter.h"
+#include "ShortestNumber.h"
 
 namespace tsc {
 
@@ -11,7 +13,8 @@ ListingBlockWriter::ListingBlockWriter(std::string_view separator, bool shortest
     : separator_(separator),
       shortest_(shortest),
       sink_(std::move(sink)),
-      lineCapacity_(listingLineCapacity(separator) + kLineEnd.size()),
+      lineCapacity_(std::max(listingLineCapacity(separator), shortestListingLineCapacity(separator)) +
+                    kLineEnd.size()),
       block_(new char[kBlockSize + lineCapacity_]),
       end_(block_.get())
 {

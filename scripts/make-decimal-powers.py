@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes output/DecimalPowersTable.inc: 10^k for k = kMinDecimalPower … kMaxDecimalPower
+"""Writes platform/DecimalPowersTable.inc: 10^k for k = kMinDecimalPower … kMaxDecimalPower
 as a 128-bit significand P and a binary exponent s, P = floor(10^k / 2^s) with
 2^127 <= P < 2^128, and whether P · 2^s is 10^k exactly. The eighteen-digit rounding
 multiplies a double's significand by P.
-Run: python3 scripts/make-decimal-powers.py > output/DecimalPowersTable.inc
+Run: python3 scripts/make-decimal-powers.py > platform/DecimalPowersTable.inc
 """
 from fractions import Fraction as F
 

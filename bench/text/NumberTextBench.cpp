@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "calc/Calculation.h"
-#include "output/EighteenDigits.h"
+#include "platform/EighteenDigits.h"
 #include "output/ListingBlockWriter.h"
 #include "output/ListingLine.h"
-#include "output/NumberFormat.h"
-#include "output/NumberTextWriter.h"
 #include "output/ShortestNumber.h"
+#include "platform/FloatToStr.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "calc/Exceptions.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 
 namespace tsc {
 namespace {
 
-TEST(ErrorText, FullStopAfterCharactersAboveTheFullStop)
+TEST(ErrorBoxText, FullStopAfterCharactersAboveTheFullStop)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"abc", "abc."},

@@ -1,6 +1,5 @@
-#include "NumberTextWriter.h"
+#include "FloatToStr.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,32 +131,11 @@ char* writeFloatText(char* out, double value, std::string_view separator)
     return putDigits(out, digits, count);
 }
 
-char* writeShortestText(char* out, double value, std::string_view separator)
+std::string FloatToStr(double value, std::string_view separator)
 {
-    // The longest shortest form, "-2.2250738585072014e-308", has 24 characters.
-    char buffer[32];
-    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    for (const char* p = buffer; p != end; ++p) {
-        if (*p == '.')
-            out = put(out, separator);
-        else
-            *out++ = *p;
-    }
-    return out;
-}
-
-char* writeListingLine(char* out, const CurvePoint& point, std::string_view separator)
-{
-    out = writeFloatText(out, point.Temp, separator);
-    out = put(out, "       ");
-    return writeFloatText(out, point.Current, separator);
-}
-
-char* writeShortestListingLine(char* out, const CurvePoint& point, std::string_view separator)
-{
-    out = writeShortestText(out, point.Temp, separator);
-    out = put(out, "       ");
-    return writeShortestText(out, point.Current, separator);
+    std::string text(floatTextCapacity(separator), '\0');
+    text.resize(static_cast<std::size_t>(writeFloatText(text.data(), value, separator) - text.data()));
+    return text;
 }
 
 } // namespace tsc

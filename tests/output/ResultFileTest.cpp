@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "output/ListingLine.h"

@@ -1,4 +1,4 @@
-#include "ErrorText.h"
+#include "ErrorBoxText.h"
 
 namespace tsc {
 

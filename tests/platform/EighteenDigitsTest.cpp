@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "output/EighteenDigits.h"
+#include "platform/EighteenDigits.h"
 
 namespace tsc {
 namespace {
