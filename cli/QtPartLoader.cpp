@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "TsccurveOptions.h"
+#include "CommandLine.h"
 
 namespace tsc {
 

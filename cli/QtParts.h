@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "PlotOption.h"
+#include "PlotOptions.h"
 #include "calc/CurvePoint.h"
 #include "calc/UserLocale.h"
 

@@ -3,19 +3,19 @@
 // failure the error box's text goes to stderr.
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "CurvePlot.h"
-#include "ListingFile.h"
+#include "QtPartLoader.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
+#include "output/ListingBlockWriter.h"
 #include "platform/ErrorBoxText.h"
-#include "output/ListingLine.h"
-#include "output/ShortestNumber.h"
 
 namespace {
 
@@ -29,37 +29,47 @@ void complain(const std::string& text)
 }
 
 int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separators,
-        tsc::CurvePlot* plot)
+        tsc::ChartPicture* plot)
 {
-    const std::string& separator = separators.decimal;
-    std::string line;
     // A file gets the whole listing or, when the calculation fails, is left alone.
     std::string listing;
+    tsc::ListingBlockWriter lines(separators.decimal, options.curve.roundtrip,
+                                  [&](std::string_view block) {
+                                      if (options.outputFile)
+                                          listing.append(block);
+                                      else
+                                          std::fwrite(block.data(), 1, block.size(), stdout);
+                                  });
+    // The lines listed so far go out before a message, as they would line by line.
+    const auto complainAfterLines = [&](const std::string& text) {
+        lines.flush();
+        complain(text);
+    };
     try {
         if (plot)
             plot->clear();
         tsc::CalculationState state;
-        tsc::readParameters(state, options.texts, separator);
+        tsc::readParameters(state, options.texts, separators.decimal);
         tsc::curveComputation(options.curve)(
             state,
             [&](const tsc::CurvePoint& point) {
-                line = options.curve.roundtrip ? tsc::shortestListingLine(point, separator)
-                                               : tsc::ListingLine(point, separator);
-                line += tsc::kLineEnd;
-                if (options.outputFile)
-                    listing += line;
-                else
-                    std::fwrite(line.data(), 1, line.size(), stdout);
+                lines.add(point);
                 if (plot)
                     plot->add(point);
             },
-            [](const std::string& message) { complain(message); });
+            complainAfterLines);
+        lines.flush();
         if (options.outputFile)
-            tsc::saveListingFile(*options.outputFile, listing);
+            tsc::saveListingFileThroughPart(*options.outputFile, listing);
     } catch (const tsc::EAbort&) {
+        lines.flush();
         return kExitFailure;
     } catch (const tsc::Exception& e) {
-        complain(tsc::errorBoxText(e.message()));
+        complainAfterLines(tsc::errorBoxText(e.message()));
+        return kExitFailure;
+    } catch (const std::runtime_error& e) {
+        // The result file's part could not be loaded.
+        complainAfterLines(e.what());
         return kExitFailure;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -97,9 +107,10 @@ int main(int argc, char** argv)
         return run(options, separators, nullptr);
     // The chart shows what the run added, also when it failed part-way.
     try {
-        tsc::CurvePlot plot(*options.plot, separators);
-        const int status = run(options, separators, &plot);
-        plot.write();
+        const std::unique_ptr<tsc::ChartPicture> plot =
+            tsc::openChartPicture(*options.plot, separators);
+        const int status = run(options, separators, plot.get());
+        plot->write();
         return status;
     } catch (const tsc::UsageError& e) {
         std::fprintf(stderr, "tsccurve: %s\n", e.what());
