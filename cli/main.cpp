@@ -2,6 +2,7 @@
 // would hold to stdout, or with -o saves them to a file as the save button does; on a
 // failure the error box's text goes to stderr.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -22,10 +23,12 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// Control characters of a text the user gave (a parameter, a file name) are shown escaped,
+// so that they cannot drive the terminal.
 void complain(const std::string& text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
+    std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(text).c_str());
 }
 
 int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separators,
@@ -85,11 +88,14 @@ int main(int argc, char** argv)
 {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // Under a file-size limit a listing on stdout that reaches it is a failed write, told
+    // and exit 1, not a silent death.
+    std::signal(SIGXFSZ, SIG_IGN);
     tsc::TsccurveOptions options;
     try {
         options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n%s", e.what(), e.usage().c_str());
+        std::fprintf(stderr, "tsccurve: %s\n%s", tsc::escapedText(e.what()).c_str(), e.usage().c_str());
         return kExitUsage;
     }
     switch (options.action) {
@@ -113,7 +119,7 @@ int main(int argc, char** argv)
         plot->write();
         return status;
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n", e.what());
+        std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());
         return kExitUsage;
     } catch (const std::runtime_error& e) {
         complain(e.what());
