@@ -10,9 +10,10 @@ with the parameters, the listing and the chart, and the command-line tool tsccur
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tsccalc.invalid/")
-# The shared libraries (Qt, Qwt, the C++ run-time) from dpkg-shlibdeps, the fonts by name.
+# The shared libraries (Qt, Qwt, the C++ run-time) from dpkg-shlibdeps; the fonts and Qt's
+# Japanese texts (the save dialog, the context menus) by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qttranslations5-l10n")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -7,9 +7,10 @@ packages=(
   g++ make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev libqwt-qt5-dev libqt5svg5-dev libqt5opengl5-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho qttranslations5-l10n
   libboost-dev
   xvfb xauth desktop-file-utils man-db dpkg-dev file
+  xdotool x11-apps x11-utils
   locales
 )
 # A locale whose decimal separator is ",", for the tests of the number texts.

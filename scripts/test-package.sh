@@ -17,7 +17,10 @@ cmp "$scratch/listing.txt" <("$build/tsccurve")
 QT_QPA_PLATFORM=offscreen /usr/bin/tsccurve --plot "$scratch/chart.png" >/dev/null
 [ -s "$scratch/chart.png" ] || { echo "installed tsccurve --plot drew nothing"; exit 1; }
 for f in /usr/bin/tsccalc /usr/share/applications/tsccalc.desktop \
-         /usr/share/icons/hicolor/32x32/apps/tsccalc.png /usr/share/man/man1/tsccurve.1.gz; do
+         /usr/share/icons/hicolor/32x32/apps/tsccalc.png /usr/share/man/man1/tsccurve.1.gz \
+         /usr/share/icons/hicolor/scalable/apps/tsccalc.svg \
+         /usr/share/icons/hicolor/256x256/apps/tsccalc.png \
+         /usr/share/qt5/translations/qtbase_ja.qm; do
   [ -e "$f" ] || { echo "missing: $f"; exit 1; }
 done
 desktop-file-validate /usr/share/applications/tsccalc.desktop
