@@ -6,7 +6,7 @@
 //   eighteenDigits(4.9e-324)          -> {494065645841246544, -324}
 //   eighteenDigits(1e23)              -> {999999999999999916, 22}   (1e23 is 99999999999999991611392)
 // The value is significand · 10^(exponent − 17) to within half a unit of the last digit.
-// No allocation; about 10 ns. The significand is multiplied by a 128-bit power of ten;
+// No allocation; under 20 ns (bench/text). The significand is multiplied by a 128-bit power of ten;
 // the few values whose 19th digit onwards lie too close to a half to decide from that
 // product go through std::to_chars.
 
