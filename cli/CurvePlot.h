@@ -1,6 +1,7 @@
 #pragma once
 // The chart of a tsccurve run: the window's Chart1, fed point by point as the window's
-// calculate button feeds it, then drawn into the requested file.
+// calculate button feeds it, then drawn into the requested file. It lives in tsccurve-plot.so
+// (PlotPart.cpp), which tsccurve loads for --plot only.
 //   CurvePlot plot(request, separators);   // Qt without a display
 //   plot.clear(); plot.add({200, 1.09e-18}); …; plot.write();
 
@@ -15,7 +16,6 @@ namespace tsc {
 class CurvePlot {
 public:
     // Starts Qt on the offscreen platform unless QT_QPA_PLATFORM names one.
-    // Throws UsageError where this tsccurve was built without Qt.
     CurvePlot(PlotRequest request, const LocaleSeparators& separators);
     ~CurvePlot();
 

@@ -4,21 +4,19 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "CurvePlot.h"
-#include "FitCommand.h"
-#include "FitRun.h"
-#include "ListingFile.h"
+#include "PartLoader.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
+#include "output/ListingBlockWriter.h"
 #include "platform/ErrorBoxText.h"
-#include "output/ListingLine.h"
-#include "output/ShortestNumber.h"
 
 namespace {
 
@@ -34,37 +32,47 @@ void complain(const std::string& text)
 }
 
 int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separators,
-        tsc::CurvePlot* plot)
+        tsc::ChartPicture* plot)
 {
-    const std::string& separator = separators.decimal;
-    std::string line;
     // A file gets the whole listing or, when the calculation fails, is left alone.
     std::string listing;
+    tsc::ListingBlockWriter lines(separators.decimal, options.curve.roundtrip,
+                                  [&](std::string_view block) {
+                                      if (options.outputFile)
+                                          listing.append(block);
+                                      else
+                                          std::fwrite(block.data(), 1, block.size(), stdout);
+                                  });
+    // The lines listed so far go out before a message, as they would line by line.
+    const auto complainAfterLines = [&](const std::string& text) {
+        lines.flush();
+        complain(text);
+    };
     try {
         if (plot)
             plot->clear();
         tsc::CalculationState state;
-        tsc::readParameters(state, options.texts, separator);
+        tsc::readParameters(state, options.texts, separators.decimal);
         tsc::curveComputation(options.curve)(
             state,
             [&](const tsc::CurvePoint& point) {
-                line = options.curve.roundtrip ? tsc::shortestListingLine(point, separator)
-                                               : tsc::listingLine(point, separator);
-                line += tsc::kLineEnd;
-                if (options.outputFile)
-                    listing += line;
-                else
-                    std::fwrite(line.data(), 1, line.size(), stdout);
+                lines.add(point);
                 if (plot)
                     plot->add(point);
             },
-            [](const std::string& message) { complain(message); });
+            complainAfterLines);
+        lines.flush();
         if (options.outputFile)
-            tsc::saveListingFile(*options.outputFile, listing);
+            tsc::saveListingFileThroughPart(*options.outputFile, listing);
     } catch (const tsc::EAbort&) {
+        lines.flush();
         return kExitFailure;
     } catch (const tsc::Exception& e) {
-        complain(tsc::errorBoxText(e.message()));
+        complainAfterLines(tsc::errorBoxText(e.message()));
+        return kExitFailure;
+    } catch (const std::runtime_error& e) {
+        // The result file's part could not be loaded.
+        complainAfterLines(e.what());
         return kExitFailure;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -72,23 +80,6 @@ int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separa
         return kExitFailure;
     }
     return 0;
-}
-
-// tsccurve fit FILE… [options]
-int fitMain(const std::vector<std::string>& args)
-{
-    tsc::FitCommand command;
-    try {
-        command = tsc::parseFitCommand(args);
-    } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve fit: %s\n%s", e.what(), e.usage().c_str());
-        return kExitUsage;
-    }
-    if (command.action == tsc::FitCommand::Action::Help) {
-        std::fputs(tsc::kFitUsage, stdout);
-        return 0;
-    }
-    return tsc::runFitCommand(command, tsc::userLocaleSeparators().decimal);
 }
 
 } // namespace
@@ -100,8 +91,14 @@ int main(int argc, char** argv)
     // Under a file-size limit a listing on stdout that reaches it is a failed write, told
     // and exit 1, not a silent death.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc > 1 && std::string(argv[1]) == "fit")
-        return fitMain(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string_view(argv[1]) == "fit") {
+        try {
+            return tsc::fitMainThroughPart(std::vector<std::string>(argv + 2, argv + argc));
+        } catch (const std::runtime_error& e) {
+            complain(e.what());
+            return kExitFailure;
+        }
+    }
     tsc::TsccurveOptions options;
     try {
         options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -124,9 +121,10 @@ int main(int argc, char** argv)
         return run(options, separators, nullptr);
     // The chart shows what the run added, also when it failed part-way.
     try {
-        tsc::CurvePlot plot(*options.plot, separators);
-        const int status = run(options, separators, &plot);
-        plot.write();
+        const std::unique_ptr<tsc::ChartPicture> plot =
+            tsc::openChartPicture(*options.plot, separators);
+        const int status = run(options, separators, plot.get());
+        plot->write();
         return status;
     } catch (const tsc::UsageError& e) {
         std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());

@@ -1,29 +1,45 @@
 #include "ShortestNumber.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace tsc {
 
+char* writeShortestText(char* out, double value, std::string_view separator)
+{
+    char buffer[32];
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    for (const char* p = buffer; p != end; ++p) {
+        if (*p == '.') {
+            std::memcpy(out, separator.data(), separator.size());
+            out += separator.size();
+        } else {
+            *out++ = *p;
+        }
+    }
+    return out;
+}
+
+char* writeShortestListingLine(char* out, const CurvePoint& point, std::string_view separator)
+{
+    out = writeShortestText(out, point.Temp, separator);
+    std::memcpy(out, "       ", 7);
+    return writeShortestText(out + 7, point.Current, separator);
+}
+
 std::string shortestNumberText(double value, std::string_view separator)
 {
-    // The longest shortest form, "-2.2250738585072014e-308", has 24 characters.
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;
-    std::string text;
-    for (const char* p = buffer; p != end; ++p) {
-        if (*p == '.')
-            text += separator;
-        else
-            text += *p;
-    }
+    std::string text(shortestTextCapacity(separator), '\0');
+    text.resize(static_cast<std::size_t>(writeShortestText(text.data(), value, separator) - text.data()));
     return text;
 }
 
 std::string shortestListingLine(const CurvePoint& point, std::string_view separator)
 {
-    return shortestNumberText(point.Temp, separator) + "       " +
-           shortestNumberText(point.Current, separator);
+    std::string line(shortestListingLineCapacity(separator), '\0');
+    line.resize(
+        static_cast<std::size_t>(writeShortestListingLine(line.data(), point, separator) - line.data()));
+    return line;
 }
 
 } // namespace tsc

@@ -13,12 +13,26 @@
 // single rounding to 15 digits (212.89753295679849998… gives …799, not …798).
 // Magnitudes that round to 0.0001 … 999999999999999 are written in fixed form, the
 // others as d.dddE±x with no "+" and no leading zeros in the exponent.
+//
+// writeFloatText writes the same text from `out`, with no allocation, and returns its end;
+// the buffer must hold floatTextCapacity(separator) bytes. The text itself is at most 22
+// bytes with a one-byte separator ("-1.23456789012345E-100"), but digits are copied 16
+// bytes at a time.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tsc {
 
+// The room writeFloatText needs besides the separator.
+inline constexpr std::size_t kFloatTextCapacity = 32;
+constexpr std::size_t floatTextCapacity(std::string_view separator)
+{
+    return kFloatTextCapacity + separator.size();
+}
+
 std::string FloatToStr(double value, std::string_view separator);
+char* writeFloatText(char* out, double value, std::string_view separator);
 
 } // namespace tsc

@@ -19,5 +19,13 @@ for size in 48 64 128 256; do
     { echo "icon of $size pixels is not a $size x $size PNG"; exit 1; }
 done
 cmp <("$prefix/bin/tsccurve") <("$built_tsccurve") || { echo "installed tsccurve differs"; exit 1; }
+# tsccurve's Qt parts, found from the installed program: -o and --plot work.
+for part in tsccurve-file.so tsccurve-plot.so; do
+  [ -n "$(find "$prefix/lib" -name "$part")" ] || { echo "missing: lib/…/$part"; exit 1; }
+done
+"$prefix/bin/tsccurve" -o "$prefix/listing.txt"
+cmp "$prefix/listing.txt" <("$built_tsccurve") || { echo "installed tsccurve -o differs"; exit 1; }
+QT_QPA_PLATFORM=offscreen "$prefix/bin/tsccurve" --plot "$prefix/chart.svg" >/dev/null
+[ -s "$prefix/chart.svg" ] || { echo "installed tsccurve --plot drew nothing"; exit 1; }
 man -l "$prefix/share/man/man1/tsccurve.1.gz" >/dev/null 2>&1 || { echo "man page does not format"; exit 1; }
 echo "install tree complete"

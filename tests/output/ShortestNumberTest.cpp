@@ -47,6 +47,7 @@ TEST(ShortestNumber, UsesTheLocalesSeparator)
     EXPECT_EQ(shortestNumberText(0.5, ","), "0,5");
     EXPECT_EQ(shortestNumberText(1.5e-18, ","), "1,5e-18");
     EXPECT_EQ(shortestNumberText(200, ","), "200");
+    EXPECT_EQ(shortestNumberText(-2.2250738585072014e-308, "٫"), "-2٫2250738585072014e-308");
 }
 
 TEST(ShortestNumber, ReadsBackToTheSameBits)

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "platform/FloatToStr.h"
 
@@ -47,6 +52,40 @@ TEST(FloatToStr, SeparatorIsTheLocales)
     EXPECT_EQ(FloatToStr(1.5E-18, ","), "1,5E-18");
     EXPECT_EQ(FloatToStr(200, ","), "200");
     EXPECT_EQ(FloatToStr(-2.5, "٫"), "-2٫5");
+    EXPECT_EQ(FloatToStr(-1.23456789012345e-100, "٫"), "-1٫23456789012345E-100");
+    EXPECT_EQ(FloatToStr(-0.000123456789012345, "٫"), "-0٫000123456789012345");
+}
+
+// The text with a two-byte separator in place of ".".
+std::string withTwoByteSeparator(const std::string& text)
+{
+    const std::size_t dot = text.find('.');
+    return dot == std::string::npos ? text : text.substr(0, dot) + "٫" + text.substr(dot + 1);
+}
+
+// The rows of fixtures/float_texts.txt: the bits of a double and its text from an exact
+// rational model of the two roundings (make_float_texts.py): random doubles of every
+// magnitude, listing values, 16th to 18th digits at 499/500, ties of the 18th digit.
+TEST(FloatToStr, SameAsTheExactModel)
+{
+    std::ifstream in(TSC_FLOAT_TEXTS);
+    ASSERT_TRUE(in) << TSC_FLOAT_TEXTS;
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string hex, text;
+        fields >> hex >> text;
+        const std::uint64_t bits = std::stoull(hex, nullptr, 16);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        EXPECT_EQ(FloatToStr(v, "."), text) << hex;
+        EXPECT_EQ(FloatToStr(v, "٫"), withTwoByteSeparator(text)) << hex;
+        ++rows;
+    }
+    EXPECT_GT(rows, 2000);
 }
 
 } // namespace
