@@ -139,5 +139,29 @@ TEST(RoundTrip, EveryModelComesBackFromAutomaticStarts)
     }
 }
 
+TEST(RoundTrip, OtorAboveOneFromAStartAboveOne)
+{
+    // R > 1 lies on Lambert W's lower branch; a start above 1 chooses that side.
+    const double kEv = 1.38e-23 / 1.602e-19;
+    const PeakCurve<double> peak(PeakModel::Otor, 360, 1.0, 1.1, 2.5, 280, kEv);
+    FitInput in;
+    for (double T = 281; T <= 460; T += 1) {
+        in.T.push_back(T);
+        in.I.push_back(peak.value(T));
+    }
+    in.T0 = 280;
+    in.model = PeakModel::Otor;
+    in.peakCount = 1;
+    in.peaks.resize(1);
+    in.peaks[0].model = PeakModel::Otor;
+    in.peaks[0].order.start = 2;
+    const FitResult r = fitCurve(in);
+    ASSERT_EQ(r.peaks.size(), 1u);
+    EXPECT_NEAR(r.peaks[0].Et.value, 1.1, 1.1e-6);
+    EXPECT_NEAR(r.peaks[0].order.value, 2.5, 2.5e-6);
+    EXPECT_NEAR(r.peaks[0].Tm.value, 360, 360e-6);
+    EXPECT_LT(r.fom, 1e-4);
+}
+
 } // namespace
 } // namespace tsc::fit
