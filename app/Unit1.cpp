@@ -110,7 +110,7 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     Chart1 = new TChart(TabSheet2);
     Chart1->setObjectName("Chart1");
     Chart1->move(0, 0);
-    Series1 = tsc::setUpChart1(*Chart1, application_.Separators());
+    Series1 = tsc::setUpChart1(*Chart1, application_.separators());
 
     Label2 = label(TabSheet1, "Label2", "Ts=開始温度（K）", 40, 8);
     Edit9 = edit(TabSheet1, "Edit9", "200", 16, 24);
@@ -156,9 +156,9 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     Pagecontrols->setFocus();
 
     connect(Button1, &QPushButton::clicked, this,
-            [this] { application_.Dispatch([this] { Button1Click(); }); });
+            [this] { application_.dispatch([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,
-            [this] { application_.Dispatch([this] { Button2Click(); }); });
+            [this] { application_.dispatch([this] { Button2Click(); }); });
 }
 
 void TForm1::Button1Click()
@@ -169,20 +169,20 @@ void TForm1::Button1Click()
     series.Clear();
     // Read at every use: a locale change announced while the overflow box is up counts
     // from the next number on.
-    const std::string& separator = application_.DecimalSeparator();
+    const std::string& separator = application_.decimalSeparator();
     tsc::readParameters(State, parameterTexts(), separator);
     lines.BeginUpdate();
     try {
         tsc::computeCurve(
             State,
             [&](const tsc::CurvePoint& point) {
-                lines.Add(tsc::ListingLine(point, separator));
+                lines.Add(tsc::listingLine(point, separator));
                 series.AddXY(point.Temp, point.Current, "", tsc::kDefaultColor);
             },
             [&](const std::string& message) {
                 // The lines so far are in the box while the user looks at the message.
                 lines.EndUpdate();
-                tsc::showStopBox(application_.ExeFileName(), QString::fromStdString(message));
+                tsc::showStopBox(application_.exeFileName(), QString::fromStdString(message));
                 lines.BeginUpdate();
             });
     } catch (...) {
@@ -229,7 +229,7 @@ bool TForm1::event(QEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        Chart1->setSeparators(application_.Separators());
+        Chart1->setSeparators(application_.separators());
     QMainWindow::changeEvent(event);
 }
 

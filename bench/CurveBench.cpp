@@ -51,7 +51,7 @@ void runListing(benchmark::State& bench, const tsc::ParameterTexts& texts)
         tsc::computeCurve(
             state,
             [&](const tsc::CurvePoint& p) {
-                text += tsc::ListingLine(p, ".");
+                text += tsc::listingLine(p, ".");
                 text += tsc::kLineEnd;
             },
             {});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ComputingPhase.h"
 #include "Exceptions.h"
 #include "Extended.h"
 #include "StrToFloat.h"
@@ -92,26 +93,15 @@ void checkRunLimits(const CalculationState& s)
     refuseWork(terms);
 }
 
-CurveRunStats computeCurve(CalculationState& s, const PointConsumer& consumer,
+CurveRunStats computeCurve(CalculationState& state, const PointConsumer& consumer,
                            const ExpOverflowNotifier& notifyOverflow)
 {
     CurveRunStats stats;
-    bool overflowTold = false;
-    const ExpOverflowNotifier tellOnce = [&](const std::string& message) {
-        if (!overflowTold) {
-            overflowTold = true;
-            if (notifyOverflow)
-                notifyOverflow(message);
-        }
-    };
+    const OverflowOnce overflow(notifyOverflow);
     const auto expOf = [&](double x) {
         ++stats.exponentials;
-        return Extended(tsc::exp(x, tellOnce));
+        return Extended(tsc::exp(x, overflow.notifier()));
     };
-
-    s.StepLimit = toDouble((Extended(s.Te) - Extended(s.Ts)) / Extended(s.TempStep));
-    s.StepIndex = 0;
-    checkRunLimits(s);
 
     // The integration temperatures Ts, Ts + 0.1, … and the order of the additions are the
     // same at every point, so a point whose Temp is not below the previous one continues
@@ -119,13 +109,12 @@ CurveRunStats computeCurve(CalculationState& s, const PointConsumer& consumer,
     // e1 and Prefactor are the same at every point and are computed at the first.
     double e1 = 0;
     double previousTemp = 0;
-    while (s.StepIndex <= s.StepLimit) {
-        const bool first = stats.points == 0;
-        s.Temp = toDouble(Extended(s.TempStep) * Extended(s.StepIndex) + Extended(s.Ts));
+    runOverOutputTemperatures(state, stats, consumer, [&](CalculationState& s, bool first) {
         if (first || s.Temp < previousTemp) {
             s.ExpSum = 0;
             s.IntTemp = s.Ts;
         }
+        previousTemp = s.Temp;
         while (s.IntTemp < s.Temp) {
             const Extended term = expOf(boltzmannExponent(s, s.IntTemp));
             s.ExpSum = toDouble(term + Extended(s.ExpSum));
@@ -138,20 +127,14 @@ CurveRunStats computeCurve(CalculationState& s, const PointConsumer& consumer,
         s.EndPart = toDouble((e2 + Extended(e1)) * (Extended(s.IntStep) * Extended(0.5)));
         s.Integral = toDouble(Extended(s.RectPart) + Extended(s.EndPart));
         if (first)
-            s.Prefactor = toDouble(((Extended(-1.0) * Extended(s.ElemCharge)) * Extended(s.Nt)) *
-                                   Extended(s.S) * Extended(s.Nu));
+            s.Prefactor = toDouble(curvePrefactor(s));
         const Extended t = Extended(s.Boltzmann) * Extended(s.Temp);
         const Extended a = Extended(s.Et) / t;
         const Extended b = -Extended(s.Nu) / Extended(s.BetaSec);
         const Extended c = b * Extended(s.Integral);
         const double x = toDouble(-a + c);
-        s.Current = toDouble(expOf(x) * Extended(s.Prefactor));
-
-        consumer(CurvePoint{s.Temp, s.Current});
-        ++stats.points;
-        previousTemp = s.Temp;
-        s.StepIndex = toDouble(Extended(1.0) + Extended(s.StepIndex));
-    }
+        return toDouble(expOf(x) * Extended(s.Prefactor));
+    });
     return stats;
 }
 

@@ -47,10 +47,9 @@ using PointConsumer = std::function<void(const CurvePoint&)>;
 // points (StepLimit below 1,000,001), at most 100,000,000 integration terms, at most
 // 120,000,000 units of work, a term being one and a point 100, and no integration
 // temperature whose 0.1 K step would round away (|T| beyond 2^50 K).
-// Measured in the window on the 2-core development machine, a term costs about 37 ns
-// and a point about 3.5 µs (most of it the listing box), so every accepted run ends
-// within about 4.5 s there: 1,000,001 points with their 10^7 terms, or 10^8 terms with
-// 10^4 points, but not both at once.
+// The limits keep every accepted run within a few seconds in the window: 1,000,001
+// points with their 10^7 terms, or 10^8 terms with 10^4 points, but not both at once
+// (bench/window measures them).
 constexpr double kMaxOutputPoints = 1000001;
 constexpr double kMaxIntegrationTerms = 100000000;
 constexpr double kWorkPerPoint = 100;

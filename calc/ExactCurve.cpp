@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "BoltzmannRatio.h"
+#include "ComputingPhase.h"
 #include "Exponential.h"
 #include "Extended.h"
 #include "TemperatureIntegral.h"
@@ -34,45 +35,35 @@ long double integralTerm(Extended rate, const ScaledIntegral& j)
 
 } // namespace
 
-CurveRunStats computeExactCurve(CalculationState& s, const PointConsumer& consumer,
+CurveRunStats computeExactCurve(CalculationState& state, const PointConsumer& consumer,
                                 const ExpOverflowNotifier& notifyOverflow)
 {
     using E = Extended;
     CurveRunStats stats;
-    bool overflowTold = false;
-    const auto tellOverflow = [&] {
-        if (!overflowTold) {
-            overflowTold = true;
-            if (notifyOverflow)
-                notifyOverflow(kExpOverflowMessage);
-        }
-    };
+    const OverflowOnce overflow(notifyOverflow);
+    const auto tellOverflow = [&] { overflow.notifier()(kExpOverflowMessage); };
     // Et/(kT) with the faults the sum's argument of exp, −Et/(kT) rounded to double, has at
     // the same inputs: its extended part is that very quotient.
-    const auto ratioAt = [&](double temperature) {
+    const auto ratioAt = [](const CalculationState& s, double temperature) {
         if (temperature == 0)
             (void)(E(s.Et) / E(0.0)); // EZeroDivide, or EInvalidOp for Et = 0
         const BoltzmannRatio r = boltzmannRatio(s.Et, s.Boltzmann, temperature);
         (void)toDouble(E(-r.hi));
         return r;
     };
-    s.StepLimit = toDouble((E(s.Te) - E(s.Ts)) / E(s.TempStep));
-    s.StepIndex = 0;
-    checkRunLimits(s);
 
     std::optional<TemperatureIntegral> integral;
     Extended prefactor;
     Extended rate;
-    while (s.StepIndex <= s.StepLimit) {
-        s.Temp = toDouble(E(s.TempStep) * E(s.StepIndex) + E(s.Ts));
-        if (!integral) {
-            (void)ratioAt(s.Ts);
-            prefactor = ((E(-1.0) * E(s.ElemCharge)) * E(s.Nt)) * E(s.S) * E(s.Nu);
+    runOverOutputTemperatures(state, stats, consumer, [&](CalculationState& s, bool first) {
+        if (first) {
+            (void)ratioAt(s, s.Ts);
+            prefactor = curvePrefactor(s);
             s.Prefactor = toDouble(prefactor);
             rate = -E(s.Nu) / E(s.BetaSec);
             integral.emplace(s.Et, s.Boltzmann, s.Ts);
         }
-        const BoltzmannRatio a = ratioAt(s.Temp);
+        const BoltzmannRatio a = ratioAt(s, s.Temp);
         const long double c = integralTerm(rate, integral->at(s.Temp, a));
 
         // x = −a + c as hi + lo (Knuth's two-sum), then e^x = e^hi × (1 + lo).
@@ -81,26 +72,20 @@ CurveRunStats computeExactCurve(CalculationState& s, const PointConsumer& consum
         if (std::isinf(hi)) {
             if (hi > 0)
                 tellOverflow();
-            s.Current = toDouble(E(expExtended(hi)) * prefactor);
-        } else if (prefactor.value() == 0) {
-            s.Current = toDouble(E(0.0) * prefactor);
-        } else {
-            const long double bv = hi + a.hi;
-            const long double lo = ((-a.hi - (hi - bv)) + (c - bv)) - a.lo;
-            const long double current = expExtended(hi) * (1 + lo) * prefactor.value();
-            if (std::fabs(current) > DBL_MAX) {
-                tellOverflow();
-                s.Current = std::copysign(std::numeric_limits<double>::infinity(),
-                                          static_cast<double>(prefactor.value()));
-            } else {
-                s.Current = static_cast<double>(current);
-            }
+            return toDouble(E(expExtended(hi)) * prefactor);
         }
-
-        consumer(CurvePoint{s.Temp, s.Current});
-        ++stats.points;
-        s.StepIndex = toDouble(E(1.0) + E(s.StepIndex));
-    }
+        if (prefactor.value() == 0)
+            return toDouble(E(0.0) * prefactor);
+        const long double bv = hi + a.hi;
+        const long double lo = ((-a.hi - (hi - bv)) + (c - bv)) - a.lo;
+        const long double current = expExtended(hi) * (1 + lo) * prefactor.value();
+        if (std::fabs(current) > DBL_MAX) {
+            tellOverflow();
+            return std::copysign(std::numeric_limits<double>::infinity(),
+                                 static_cast<double>(prefactor.value()));
+        }
+        return static_cast<double>(current);
+    });
     return stats;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The computing phase with the temperature integral evaluated exactly instead of by the
-// 0.1 K sum: for every output temperature T = TempStep × StepIndex + Ts ≤ Te (the same
-// temperatures, bit for bit, as computeCurve)
+// 0.1 K sum: for every output temperature T = TempStep × StepIndex + Ts ≤ Te (the loop of
+// computeCurve, ComputingPhase.h: the same temperatures, bit for bit)
 //   I(T) = Prefactor × exp(−Et/(kT) − (Nu/BetaSec) × ∫ from Ts to T of exp(−Et/(kT′)) dT′)
 // with Et, Boltzmann, Nu, BetaSec, Nt, S, ElemCharge and T taken as exact numbers and
 // the prefactor as their exact product −ElemCharge × Nt × S × Nu. Every current of at

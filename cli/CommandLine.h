@@ -7,7 +7,8 @@
 //     the text after "=" ("--et=0.8", "--et=" gives "");
 //   - an option without a value is the exact word ("--roundtrip=yes" is unknown);
 //   - a stop option ends the reading at once ("--help --bogus" is help);
-//   - any other word is an operand, where the command takes operands, and else unknown;
+//   - a word not starting with "-" is an operand where the command takes operands; any
+//     other word is an unknown option;
 //   - a later option overrides an earlier one only by what its action does (assignment:
 //     the last wins).
 // A mistake throws UsageError carrying the command's usage text; the program prints the

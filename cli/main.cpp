@@ -47,7 +47,7 @@ int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separa
             state,
             [&](const tsc::CurvePoint& point) {
                 line = options.curve.roundtrip ? tsc::shortestListingLine(point, separator)
-                                               : tsc::ListingLine(point, separator);
+                                               : tsc::listingLine(point, separator);
                 line += tsc::kLineEnd;
                 if (options.outputFile)
                     listing += line;

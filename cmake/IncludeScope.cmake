@@ -6,9 +6,8 @@
 function(tsc_include_scope target)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(scope ${PROJECT_BINARY_DIR}/include-scopes/${folder})
-  if(NOT EXISTS ${scope}/${folder})
-    file(MAKE_DIRECTORY ${scope})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${scope}/${folder} SYMBOLIC)
-  endif()
+  # Made at every configuration: a link left by a source tree elsewhere is replaced.
+  file(MAKE_DIRECTORY ${scope})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${scope}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${scope})
 endfunction()

@@ -4,7 +4,7 @@
 
 namespace tsc {
 
-std::string ListingLine(const CurvePoint& point, std::string_view separator)
+std::string listingLine(const CurvePoint& point, std::string_view separator)
 {
     return FloatToStr(point.Temp, separator) + "       " + FloatToStr(point.Current, separator);
 }

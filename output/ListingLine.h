@@ -1,6 +1,6 @@
 #pragma once
 // One line of the result listing: the temperature's text, seven spaces, the current's.
-//   ListingLine({200, -3.5e-13}, ".") -> "200       -3.5E-13"
+//   listingLine({200, -3.5e-13}, ".") -> "200       -3.5E-13"
 // In the listing every line is followed by CR LF (kLineEnd).
 
 #include <string>
@@ -12,6 +12,6 @@ namespace tsc {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-std::string ListingLine(const CurvePoint& point, std::string_view separator);
+std::string listingLine(const CurvePoint& point, std::string_view separator);
 
 } // namespace tsc

@@ -25,3 +25,25 @@ DecimalDigits decimalDigits(double magnitude, int count)
 }
 
 } // namespace tsc
+
+namespace tsc {
+
+void roundDigits(DecimalDigits& d, std::size_t count)
+{
+    const bool up = d.digits[count] >= '5';
+    d.digits.resize(count);
+    if (!up)
+        return;
+    std::size_t k = count;
+    while (k > 0 && d.digits[k - 1] == '9')
+        d.digits[--k] = '0';
+    if (k > 0) {
+        ++d.digits[k - 1];
+        return;
+    }
+    d.digits.insert(d.digits.begin(), '1');
+    d.digits.resize(count == 0 ? 1 : count);
+    ++d.exponent;
+}
+
+} // namespace tsc

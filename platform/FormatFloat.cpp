@@ -13,11 +13,11 @@ namespace {
 // FloatToStr's first rounding: 18 significant digits.
 constexpr int kDigits = 18;
 // "#.##": one digit before the separator and two after.
-constexpr int kScientificDigits = 3;
+constexpr std::size_t kScientificDigits = 3;
 // ".###"
 constexpr int kFractionDigits = 3;
 // "E+00"
-constexpr int kExponentDigits = 2;
+constexpr std::size_t kExponentDigits = 2;
 
 using Decimal = DecimalDigits;
 
@@ -26,33 +26,12 @@ Decimal decimalOf(double magnitude)
     return decimalDigits(magnitude, kDigits);
 }
 
-// Keeps the first `count` digits (0 <= count < digits.size()), rounding the magnitude up
-// when the first dropped digit is 5 or more; a carry out of the first digit raises the
-// exponent. With count 0 the result is "1" one place up, or no digits at all.
-void roundTo(Decimal& d, int count)
-{
-    const bool up = d.digits[count] >= '5';
-    d.digits.resize(count);
-    if (!up)
-        return;
-    int k = count - 1;
-    while (k >= 0 && d.digits[k] == '9')
-        d.digits[k--] = '0';
-    if (k < 0) {
-        d.digits.insert(d.digits.begin(), '1');
-        d.digits.resize(count == 0 ? 1 : count);
-        ++d.exponent;
-    } else {
-        ++d.digits[k];
-    }
-}
-
 std::string scientific(double value, std::string_view decimal)
 {
     if (value == 0)
         return "0E+00";
     Decimal d = decimalOf(std::fabs(value));
-    roundTo(d, kScientificDigits);
+    roundDigits(d, kScientificDigits);
     std::string text = value < 0 ? "-" : "";
     text += d.digits[0];
     const std::size_t last = d.digits.find_last_not_of('0');
@@ -63,8 +42,8 @@ std::string scientific(double value, std::string_view decimal)
     text += 'E';
     text += d.exponent < 0 ? '-' : '+';
     const std::string exponent = std::to_string(std::abs(d.exponent));
-    text.append(kExponentDigits > static_cast<int>(exponent.size())
-                    ? kExponentDigits - exponent.size() : 0, '0');
+    if (exponent.size() < kExponentDigits)
+        text.append(kExponentDigits - exponent.size(), '0');
     text += exponent;
     return text;
 }
@@ -80,17 +59,18 @@ std::string fixed(double value, std::string_view decimal, std::string_view thous
         if (keep < 0)
             d.digits.clear();
         else if (keep < kDigits)
-            roundTo(d, keep);
+            roundDigits(d, static_cast<std::size_t>(keep));
         if (!d.digits.empty()) {
-            const int count = static_cast<int>(d.digits.size());
+            const std::size_t count = d.digits.size();
             if (d.exponent >= 0) {
-                const int integerCount = d.exponent + 1;
+                const auto integerCount = static_cast<std::size_t>(d.exponent) + 1;
                 integer = d.digits.substr(0, integerCount);
-                integer.append(integerCount > count ? integerCount - count : 0, '0');
+                if (integerCount > count)
+                    integer.append(integerCount - count, '0');
                 if (integerCount < count)
                     fraction = d.digits.substr(integerCount);
             } else {
-                fraction.assign(-d.exponent - 1, '0');
+                fraction.assign(static_cast<std::size_t>(-d.exponent - 1), '0');
                 fraction += d.digits;
             }
             fraction.erase(fraction.find_last_not_of('0') + 1);

@@ -32,7 +32,7 @@ int& scaledToTheScreen(int& argc)
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(scaledToTheScreen(argc), argv)
 {
-    title_ = TitleFromProgramPath(applicationFilePath());
+    title_ = titleFromProgramPath(applicationFilePath());
     // The display name stays unset: Qt would append it to every window caption, and the
     // main window's caption is its own.
     setApplicationName(title_);
@@ -65,7 +65,7 @@ TApplication::~TApplication()
     mainForm_.reset();
 }
 
-QString TApplication::TitleFromProgramPath(const QString& path)
+QString TApplication::titleFromProgramPath(const QString& path)
 {
     const int folderEnd = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     QString name = path.mid(folderEnd + 1);
@@ -75,12 +75,12 @@ QString TApplication::TitleFromProgramPath(const QString& path)
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString TApplication::ExeFileName() const
+QString TApplication::exeFileName() const
 {
     return QFileInfo(applicationFilePath()).fileName();
 }
 
-void TApplication::ReplaceLocaleReader(LocaleReader reader)
+void TApplication::replaceLocaleReader(LocaleReader reader)
 {
     readLocale_ = std::move(reader);
 }

@@ -19,6 +19,8 @@
 
 #include "calc/UserLocale.h"
 
+// The members the platform's application object has keep its names (Title, Run,
+// HandleException, ShowException, MainForm); what this one adds is named lowerCamel.
 class TApplication : public QApplication {
 public:
     using FormFactory = std::function<std::unique_ptr<QWidget>()>;
@@ -32,25 +34,25 @@ public:
     // its first ".", every character but the first in lower case.
     //   "C:\\tsc\\TSCCALC.EXE" -> "Tsccalc"   "/opt/curve.new.exe" -> "curve"
     //   "itsc.exe" -> "itsc"
-    static QString TitleFromProgramPath(const QString& path);
+    static QString titleFromProgramPath(const QString& path);
 
     // The caption of every error box and the name under which the window system lists
     // the application; the main window keeps its own caption.
     const QString& Title() const { return title_; }
 
     // The program file's name without its folder: "tsccalc".
-    QString ExeFileName() const;
+    QString exeFileName() const;
 
     // The user's decimal separator, read at start-up and again at every locale change:
     // "." under LANG=C, "," under LANG=de_DE.UTF-8.
-    const std::string& DecimalSeparator() const { return separators_.decimal; }
+    const std::string& decimalSeparator() const { return separators_.decimal; }
 
     // The separators of the chart's labels: the decimal and the thousands separator.
-    const tsc::LocaleSeparators& Separators() const { return separators_; }
+    const tsc::LocaleSeparators& separators() const { return separators_; }
 
     // Puts `reader` in the place of the C library's locale, so that tests can announce a
     // change of the separator; the separator is read again at the next locale change.
-    void ReplaceLocaleReader(LocaleReader reader);
+    void replaceLocaleReader(LocaleReader reader);
 
     // Creates the main window and runs the message loop until the window is closed.
     // A failure while the window is created or one that escapes the loop is shown in the
@@ -60,7 +62,7 @@ public:
     // Runs an event handler where its event is dispatched: a failure that escapes it is
     // handed to HandleException and the application goes on.
     template <class Handler>
-    void Dispatch(Handler&& handler)
+    void dispatch(Handler&& handler)
     {
         try {
             handler();

@@ -15,8 +15,9 @@ declare -A may_include=(
   [fitio]="calc fit"                          # measured curves in, fit reports out
   [app]="calc platform output"                # the window tsccalc
   [cli]="calc platform output fit fitio"      # tsccurve
+  [desktop]=""                                # the icon renderer, a build tool
 )
-not_checked=" tests bench cmake desktop docs scripts "
+not_checked=" tests bench cmake docs scripts "
 
 status=0
 for dir in */; do

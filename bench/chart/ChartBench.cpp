@@ -52,13 +52,3 @@ BENCHMARK(BM_Chart1AddAndFirstDrawing)->Arg(200001)->Arg(1000001)->Unit(benchmar
 BENCHMARK(BM_Chart1AddFallingAndFirstDrawing)->Arg(200001)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

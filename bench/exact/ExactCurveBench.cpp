@@ -38,7 +38,7 @@ void listDense(benchmark::State& state, Computation compute)
         compute(
             s,
             [&](const tsc::CurvePoint& p) {
-                listing += tsc::ListingLine(p, ".");
+                listing += tsc::listingLine(p, ".");
                 listing += tsc::kLineEnd;
             },
             {});

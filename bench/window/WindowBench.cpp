@@ -96,15 +96,3 @@ void HandOverMillionLines(benchmark::State& state)
 BENCHMARK(HandOverMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    TApplication application(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,10 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
-#include "support/PaintCounter.h"
 #include "calc/Calculation.h"
+#include "output/ListingLine.h"
+#include "platform/PointLegend.h"
+#include "support/CurveRun.h"
+#include "support/PaintCounter.h"
+#include "support/QtTestSupport.h"
+#include "support/SameBits.h"
 
 namespace {
 
@@ -34,21 +38,15 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-std::vector<tsc::CurvePoint> computed(const tsc::ParameterTexts& texts)
-{
-    tsc::CalculationState state;
-    tsc::readParameters(state, texts, ".");
-    std::vector<tsc::CurvePoint> points;
-    tsc::computeCurve(state, [&](const tsc::CurvePoint& p) { points.push_back(p); }, {});
-    return points;
-}
+using tsc::testing::runCurve;
+using tsc::testing::sameBits;
 
 void expectSamePoints(const std::vector<tsc::CurvePoint>& a, const std::vector<tsc::CurvePoint>& b)
 {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].Temp, b[i].Temp) << i;
-        EXPECT_EQ(a[i].Current, b[i].Current) << i;
+        EXPECT_TRUE(sameBits(a[i].Temp, b[i].Temp)) << i;
+        EXPECT_TRUE(sameBits(a[i].Current, b[i].Current)) << i;
     }
 }
 
@@ -65,9 +63,20 @@ TEST_F(ChartTab, DefaultCalculationGives101AscendingPoints)
 {
     calculate();
     const std::vector<tsc::CurvePoint> points = seriesPoints();
-    expectSamePoints(points, computed(tsc::initialParameterTexts()));
+    expectSamePoints(points, runCurve(tsc::initialParameterTexts()).points);
     EXPECT_EQ(points.front().Temp, 200);
     EXPECT_EQ(points.back().Temp, 400);
+    const tsc::SeriesValueLists& values = form->Series1->values();
+    for (std::size_t i = 0; i < values.count(); ++i) {
+        EXPECT_EQ(values.xValue(i), 200.0 + 2.0 * static_cast<double>(i)) << i;
+        EXPECT_EQ(values.color(i), tsc::kDefaultColor) << i;
+        EXPECT_EQ(values.label(i), "") << i;
+    }
+    // As the listing shows them; the legend rows of currents this small read 0.
+    EXPECT_EQ(tsc::listingLine(points[0], "."), "200       1.09217606917006E-18");
+    EXPECT_EQ(tsc::listingLine(points[89], "."), "378       1.37183003969862E-9");
+    EXPECT_EQ(form->Chart1->pointLegend()->rowText(0), "0 ");
+    EXPECT_EQ(form->Chart1->pointLegend()->rowText(89), "0 ");
 }
 
 TEST_F(ChartTab, BadParameterLeavesTheSeriesEmpty)
@@ -96,6 +105,10 @@ TEST_F(ChartTab, FallingTemperaturesPutTheLowestFirst)
     ASSERT_EQ(points.size(), 51u);
     EXPECT_EQ(points.front().Temp, 100);
     EXPECT_EQ(points.back().Temp, 200);
+    std::vector<tsc::CurvePoint> computed = runCurve(tsc::testing::texts(
+        {{&tsc::ParameterTexts::Edit6, "-2"}, {&tsc::ParameterTexts::Edit1, "100"}})).points;
+    ASSERT_EQ(computed.front().Temp, 200);
+    expectSamePoints(points, {computed.rbegin(), computed.rend()});
 }
 
 TEST_F(ChartTab, SecondCalculationReplacesTheFirst)
@@ -107,19 +120,25 @@ TEST_F(ChartTab, SecondCalculationReplacesTheFirst)
     form->Edit1->setText("100");
     calculate();
     EXPECT_EQ(form->Series1->values().count(), 0u) << "no point: the previous curve is gone";
+    form->Edit1->setText("204");
+    calculate();
+    EXPECT_EQ(form->Series1->values().count(), 3u);
+    form->Edit4->setText("0.8x");
+    calculate();
+    EXPECT_EQ(form->Series1->values().count(), 0u) << "a bad text leaves the series empty";
 }
 
 TEST_F(ChartTab, AxisLabelsFollowALocaleChange)
 {
     TApplication& application = testApplication();
     QEvent change(QEvent::LocaleChange);
-    application.ReplaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
+    application.replaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
     QCoreApplication::sendEvent(&application, &change);
     EXPECT_EQ(form->Chart1->separators().decimal, ",");
     EXPECT_EQ(form->Chart1->separators().thousands, ".");
-    application.ReplaceLocaleReader(tsc::userLocaleSeparators);
+    application.replaceLocaleReader(tsc::userLocaleSeparators);
     QCoreApplication::sendEvent(&application, &change);
-    EXPECT_EQ(form->Chart1->separators().decimal, application.Separators().decimal);
+    EXPECT_EQ(form->Chart1->separators().decimal, application.separators().decimal);
 }
 
 using tsc::testing::PaintCounter;

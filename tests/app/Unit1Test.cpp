@@ -19,33 +19,12 @@
 #include "app/Unit1.h"
 #include "calc/Calculation.h"
 #include "output/ListingLine.h"
+#include "support/Listing.h"
 
 namespace {
 
-// The listing the core gives for the texts: one line per point, each ended by CR LF.
-std::string listingOf(const tsc::ParameterTexts& texts, const std::string& separator)
-{
-    tsc::CalculationState state;
-    tsc::readParameters(state, texts, separator);
-    std::string listing;
-    tsc::computeCurve(
-        state,
-        [&](const tsc::CurvePoint& point) {
-            listing += tsc::ListingLine(point, separator);
-            listing += tsc::kLineEnd;
-        },
-        {});
-    return listing;
-}
-
-int lineCount(const std::string& text)
-{
-    int count = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-         at = text.find("\r\n", at + 2))
-        ++count;
-    return count;
-}
+using tsc::testing::lineCount;
+using tsc::testing::listingOf;
 
 class Unit1Test : public ::testing::Test {
 protected:
@@ -285,7 +264,7 @@ TEST_F(Unit1Test, CalculateGivesTheDefaultListing)
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     const std::string text = listing();
     EXPECT_EQ(text, listingOf(tsc::initialParameterTexts(), "."));
-    EXPECT_EQ(lineCount(text), 101);
+    EXPECT_EQ(lineCount(text), 101u);
     for (const char* line :
          {"200       1.09217606917006E-18\r\n", "202       1.72965578868028E-18\r\n",
           "300       5.754250593406E-12\r\n", "378       1.37183003969862E-9\r\n",
@@ -345,7 +324,7 @@ TEST_F(Unit1Test, FailurePartWayKeepsTheEarlierLinesAndTheNextClickWorks)
     EXPECT_EQ(boxes.boxes[0].text, "exp: OVERFLOW error");
     EXPECT_EQ(boxes.boxes[1].text, QString::fromUtf8("不正な浮動小数点数演算命令."));
     const std::string text = listing();
-    EXPECT_EQ(lineCount(text), 60);
+    EXPECT_EQ(lineCount(text), 60u);
     EXPECT_EQ(text.rfind("200       0\r\n", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 13), "318       0\r\n");
 
@@ -364,7 +343,7 @@ TEST_F(Unit1Test, ExpOverflowBoxOnceWithTheLinesSoFarInTheBox)
     QTest::mouseClick(form->Button1, Qt::LeftButton);
 
     ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].caption, testApplication().ExeFileName());
+    EXPECT_EQ(recorder.boxes[0].caption, testApplication().exeFileName());
     EXPECT_EQ(recorder.boxes[0].text, "exp: OVERFLOW error");
     ASSERT_EQ(heldWhenShown.size(), 1u);
     EXPECT_EQ(heldWhenShown[0].count('\n'), 60) << "the points up to 318 K";
@@ -373,14 +352,14 @@ TEST_F(Unit1Test, ExpOverflowBoxOnceWithTheLinesSoFarInTheBox)
     texts.Edit5 = "-1e13";
     const std::string text = listing();
     EXPECT_EQ(text, listingOf(texts, "."));
-    EXPECT_EQ(lineCount(text), 101);
+    EXPECT_EQ(lineCount(text), 101u);
     EXPECT_NE(text.find("320       -INF\r\n"), std::string::npos);
 }
 
 TEST_F(Unit1Test, CalculateFollowsTheDecimalSeparatorOfTheLocale)
 {
     TApplication& application = testApplication();
-    application.ReplaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
+    application.replaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&application, &change);
 
@@ -397,7 +376,7 @@ TEST_F(Unit1Test, CalculateFollowsTheDecimalSeparatorOfTheLocale)
     EXPECT_EQ(text, listingOf(texts, ","));
     EXPECT_NE(text.find("300       5,754250593406E-12\r\n"), std::string::npos);
 
-    application.ReplaceLocaleReader(tsc::userLocaleSeparators);
+    application.replaceLocaleReader(tsc::userLocaleSeparators);
     QCoreApplication::sendEvent(&application, &change);
 }
 

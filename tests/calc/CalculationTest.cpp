@@ -121,7 +121,7 @@ TEST_F(DefaultRun, ListingLinesOfFivePoints)
         {100, "400       2.57068216275451E-10"},
     };
     for (const auto& [index, line] : lines)
-        EXPECT_EQ(ListingLine(points[index], "."), line);
+        EXPECT_EQ(listingLine(points[index], "."), line);
 }
 
 TEST_F(DefaultRun, LargestCurrentIsAt378)

@@ -9,6 +9,7 @@
 
 #include "support/CurveRun.h"
 #include "support/LiteralCurve.h"
+#include "support/SameBits.h"
 
 namespace tsc {
 namespace {
@@ -17,7 +18,7 @@ using testing::CurveRun;
 using testing::literalCurve;
 using testing::runCurve;
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using testing::sameBits;
 
 void expectSameRun(const CurveRun& carried, const CurveRun& literal, const std::string& what)
 {

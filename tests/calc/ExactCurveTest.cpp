@@ -14,6 +14,7 @@
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/ExactCurve.h"
+#include "support/CurveRun.h"
 
 namespace {
 
@@ -71,26 +72,16 @@ std::map<std::string, FixtureRun> readFixture()
     return runs;
 }
 
-std::vector<CurvePoint> curve(const ParameterTexts& texts, bool exact)
+// The points of a run that ends normally.
+std::vector<CurvePoint> curve(const ParameterTexts& parameters, bool exact)
 {
-    CalculationState s;
-    tsc::readParameters(s, texts, ".");
-    std::vector<CurvePoint> points;
-    const auto keep = [&](const CurvePoint& p) { points.push_back(p); };
-    if (exact)
-        tsc::computeExactCurve(s, keep, {});
-    else
-        tsc::computeCurve(s, keep, {});
-    return points;
+    const tsc::testing::CurveRun run =
+        tsc::testing::runCurve(parameters, exact ? tsc::computeExactCurve : tsc::computeCurve);
+    EXPECT_EQ(run.failure, "") << run.message;
+    return run.points;
 }
 
-ParameterTexts initialWith(std::initializer_list<std::pair<std::string ParameterTexts::*, const char*>> changes)
-{
-    ParameterTexts texts = tsc::initialParameterTexts();
-    for (const auto& [field, text] : changes)
-        texts.*field = text;
-    return texts;
-}
+using tsc::testing::texts;
 
 TEST(ExactCurve, CurrentsAreWithinTwoUlpsOfFiftyDigitValues)
 {
@@ -134,11 +125,11 @@ TEST(ExactCurve, HasTheSumsOutputTemperatures)
     using P = ParameterTexts;
     const ParameterTexts cases[] = {
         tsc::initialParameterTexts(),
-        initialWith({{&P::Edit1, "401"}}),                      // the last point is 400 K
-        initialWith({{&P::Edit6, "-2"}, {&P::Edit1, "100"}}),   // falling
-        initialWith({{&P::Edit6, "0.3"}, {&P::Edit1, "230"}}),  // off the 0.1 K grid
-        initialWith({{&P::Edit1, "200"}}),                      // one point
-        initialWith({{&P::Edit1, "100"}}),                      // no point
+        texts({{&P::Edit1, "401"}}),                      // the last point is 400 K
+        texts({{&P::Edit6, "-2"}, {&P::Edit1, "100"}}),   // falling
+        texts({{&P::Edit6, "0.3"}, {&P::Edit1, "230"}}),  // off the 0.1 K grid
+        texts({{&P::Edit1, "200"}}),                      // one point
+        texts({{&P::Edit1, "100"}}),                      // no point
     };
     for (const ParameterTexts& texts : cases) {
         SCOPED_TRACE(texts.Edit6 + " K/min to " + texts.Edit1 + " K");
@@ -153,9 +144,9 @@ TEST(ExactCurve, HasTheSumsOutputTemperatures)
 TEST(ExactCurve, WithoutActivationEnergyDecaysFromThePrefactor)
 {
     // Et 0: I = Prefactor × exp(−(Nu/BetaSec)(T − Ts)); a slow escape keeps it visible.
-    const ParameterTexts texts = initialWith({{&ParameterTexts::Edit4, "0"}, {&ParameterTexts::Edit5, "1e-9"}});
+    const ParameterTexts zeroEnergy = texts({{&ParameterTexts::Edit4, "0"}, {&ParameterTexts::Edit5, "1e-9"}});
     CalculationState s;
-    tsc::readParameters(s, texts, ".");
+    tsc::readParameters(s, zeroEnergy, ".");
     std::vector<CurvePoint> points;
     tsc::computeExactCurve(s, [&](const CurvePoint& p) { points.push_back(p); }, {});
     ASSERT_EQ(points.size(), 101u);
@@ -208,16 +199,16 @@ TEST(ExactCurve, FaultsWhereTheSumFaults)
         ParameterTexts texts;
     };
     const Case cases[] = {
-        {"no heating: EZeroDivide", initialWith({{&P::Edit6, "0"}})},
-        {"no heating, Te = Ts: EInvalidOp", initialWith({{&P::Edit6, "0"}, {&P::Edit1, "200"}})},
-        {"Ts 0 K: EZeroDivide", initialWith({{&P::Edit9, "0"}})},
-        {"Ts 0 K, Et 0: EInvalidOp", initialWith({{&P::Edit9, "0"}, {&P::Edit4, "0"}})},
-        {"Et/(kT) beyond double: EOverflow", initialWith({{&P::Edit4, "1e308"}})},
-        {"prefactor beyond double: EOverflow", initialWith({{&P::Edit8, "1e300"}, {&P::Edit7, "1e20"}})},
+        {"no heating: EZeroDivide", texts({{&P::Edit6, "0"}})},
+        {"no heating, Te = Ts: EInvalidOp", texts({{&P::Edit6, "0"}, {&P::Edit1, "200"}})},
+        {"Ts 0 K: EZeroDivide", texts({{&P::Edit9, "0"}})},
+        {"Ts 0 K, Et 0: EInvalidOp", texts({{&P::Edit9, "0"}, {&P::Edit4, "0"}})},
+        {"Et/(kT) beyond double: EOverflow", texts({{&P::Edit4, "1e308"}})},
+        {"prefactor beyond double: EOverflow", texts({{&P::Edit8, "1e300"}, {&P::Edit7, "1e20"}})},
         {"0 K reached at the sixth point: EZeroDivide",
-         initialWith({{&P::Edit9, "-10"}, {&P::Edit1, "10"}})},
-        {"too many points: refused", initialWith({{&P::Edit1, "1e9"}})},
-        {"too many integration terms: refused", initialWith({{&P::Edit1, "2e7"}, {&P::Edit6, "100"}})},
+         texts({{&P::Edit9, "-10"}, {&P::Edit1, "10"}})},
+        {"too many points: refused", texts({{&P::Edit1, "1e9"}})},
+        {"too many integration terms: refused", texts({{&P::Edit1, "2e7"}, {&P::Edit6, "100"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +224,7 @@ TEST(ExactCurve, TellsTheFirstOverflowOnlyAndGoesOn)
 {
     using P = ParameterTexts;
     // Nu −1e13: the exponent grows past the double range from about 320 K.
-    const Outcome negativeNu = outcome(initialWith({{&P::Edit5, "-1e13"}}), true);
+    const Outcome negativeNu = outcome(texts({{&P::Edit5, "-1e13"}}), true);
     EXPECT_EQ(negativeNu.error, "");
     EXPECT_EQ(negativeNu.overflowNotices, 1);
     ASSERT_EQ(negativeNu.points, 101u);
@@ -243,7 +234,7 @@ TEST(ExactCurve, TellsTheFirstOverflowOnlyAndGoesOn)
 
     // Et −13 eV: at Ts the integral is 0 and the current P·e^754 overflows; from the
     // second point on the integral's term is beyond any range and the current is 0.
-    const Outcome negativeEt = outcome(initialWith({{&P::Edit4, "-13"}}), true);
+    const Outcome negativeEt = outcome(texts({{&P::Edit4, "-13"}}), true);
     EXPECT_EQ(negativeEt.error, "");
     EXPECT_EQ(negativeEt.overflowNotices, 1);
     ASSERT_EQ(negativeEt.points, 101u);
@@ -257,7 +248,7 @@ TEST(ExactCurve, GivesZeroQuietlyWhereTheCurrentUnderflows)
     using P = ParameterTexts;
     for (const char* Et : {"15", "1000"}) {
         SCOPED_TRACE(Et);
-        const Outcome o = outcome(initialWith({{&P::Edit4, Et}}), true);
+        const Outcome o = outcome(texts({{&P::Edit4, Et}}), true);
         EXPECT_EQ(o.error, "");
         EXPECT_EQ(o.overflowNotices, 0);
         ASSERT_EQ(o.points, 101u);
@@ -271,7 +262,7 @@ TEST(ExactCurve, CrossingZeroKelvinMakesTheIntegralDiverge)
     // −1.5, −0.5, 0.5, 1.5 K: at −1.5 K the current is P·e^(Et/(k·1.5 K)), beyond double;
     // every later range holds the pole at 0 K or the integrand's e^18571 near it.
     const Outcome o =
-        outcome(initialWith({{&P::Edit9, "-1.5"}, {&P::Edit1, "1.5"}, {&P::Edit6, "1"}}), true);
+        outcome(texts({{&P::Edit9, "-1.5"}, {&P::Edit1, "1.5"}, {&P::Edit6, "1"}}), true);
     EXPECT_EQ(o.error, "");
     EXPECT_EQ(o.overflowNotices, 1);
     EXPECT_EQ(o.currents, (std::vector<double>{HUGE_VAL, 0, 0, 0}));

@@ -7,6 +7,7 @@
 
 #include "calc/Calculation.h"
 #include "output/ListingLine.h"
+#include "support/Listing.h"
 #include "support/Program.h"
 
 namespace tsc {
@@ -14,6 +15,8 @@ namespace {
 
 using testing::ProgramResult;
 using testing::runProgram;
+using testing::lineCount;
+using testing::listingOf;
 
 ProgramResult tsccurve(const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {"LANG=C"})
@@ -21,26 +24,9 @@ ProgramResult tsccurve(const std::vector<std::string>& args,
     return runProgram(TSCCURVE_PATH, args, env);
 }
 
-std::size_t lineCount(const std::string& text)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-        ++n;
-    return n;
-}
-
 TEST(Tsccurve, DefaultRunPrintsTheWindowsListing)
 {
-    std::string expected;
-    CalculationState state;
-    readParameters(state, initialParameterTexts(), ".");
-    computeCurve(
-        state,
-        [&](const CurvePoint& p) {
-            expected += ListingLine(p, ".");
-            expected += kLineEnd;
-        },
-        {});
+    const std::string expected = listingOf(initialParameterTexts(), ".");
     const ProgramResult r = tsccurve({});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <QFontInfo>
 #include <qwt_plot_layout.h>
 #include <qwt_scale_draw.h>
@@ -10,15 +8,11 @@
 #include <qwt_text.h>
 
 #include "ChartFixture.h"
-#include "calc/Exceptions.h"
-#include "output/ListingLine.h"
 #include "platform/PointLegend.h"
 
 namespace {
 
-using tsc::test::Chart1Fixture;
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using tsc::testing::Chart1Fixture;
 
 TEST(Chart1, HoldsTheStoredSettings)
 {
@@ -71,58 +65,6 @@ TEST(Chart1, LabelsTheAxesWithTheLocaleSeparators)
     f.chart.setSeparators({",", "."});
     EXPECT_EQ(left->label(2.5e-10).text(), "2,5E-10");
     EXPECT_EQ(bottom->label(1234.5678).text(), "1.234,568");
-}
-
-TEST(Chart1, HoldsTheDefaultRunsPointsAsTheListingShowsThem)
-{
-    Chart1Fixture f;
-    const auto computed = f.calculate(tsc::initialParameterTexts());
-    const tsc::SeriesValueLists& points = f.series->values();
-    ASSERT_EQ(points.count(), 101u);
-    for (std::size_t i = 0; i < points.count(); ++i) {
-        EXPECT_TRUE(sameBits(points.xValue(i), computed[i].Temp)) << i;
-        EXPECT_TRUE(sameBits(points.yValue(i), computed[i].Current)) << i;
-        EXPECT_EQ(points.xValue(i), 200.0 + 2.0 * static_cast<double>(i)) << i;
-        EXPECT_EQ(points.color(i), tsc::kDefaultColor);
-        EXPECT_EQ(points.label(i), "");
-    }
-    EXPECT_EQ(tsc::ListingLine({points.xValue(0), points.yValue(0)}, "."),
-              "200       1.09217606917006E-18");
-    EXPECT_EQ(tsc::ListingLine({points.xValue(89), points.yValue(89)}, "."),
-              "378       1.37183003969862E-9");
-    EXPECT_EQ(f.chart.pointLegend()->rowText(0), "0 ");
-    EXPECT_EQ(f.chart.pointLegend()->rowText(89), "0 ");
-}
-
-TEST(Chart1, PutsFallingTemperaturesLowestFirst)
-{
-    Chart1Fixture f;
-    tsc::ParameterTexts texts = tsc::initialParameterTexts();
-    texts.Edit6 = "-2";  // β
-    texts.Edit1 = "100"; // Te
-    const auto computed = f.calculate(texts);
-    const tsc::SeriesValueLists& points = f.series->values();
-    ASSERT_EQ(points.count(), 51u);
-    ASSERT_EQ(computed.front().Temp, 200);
-    EXPECT_EQ(points.xValue(0), 100);
-    EXPECT_EQ(points.xValue(50), 200);
-    for (std::size_t i = 0; i < points.count(); ++i) {
-        EXPECT_TRUE(sameBits(points.xValue(i), computed[50 - i].Temp)) << i;
-        EXPECT_TRUE(sameBits(points.yValue(i), computed[50 - i].Current)) << i;
-    }
-}
-
-TEST(Chart1, SecondCalculationReplacesTheFirstAndABadTextLeavesItEmpty)
-{
-    Chart1Fixture f;
-    f.calculate(tsc::initialParameterTexts());
-    tsc::ParameterTexts texts = tsc::initialParameterTexts();
-    texts.Edit1 = "204";
-    f.calculate(texts);
-    EXPECT_EQ(f.series->values().count(), 3u);
-    texts.Edit4 = "0.8x";
-    EXPECT_THROW(f.calculate(texts), tsc::EConvertError);
-    EXPECT_EQ(f.series->values().count(), 0u);
 }
 
 } // namespace

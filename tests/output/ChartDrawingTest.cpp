@@ -19,7 +19,7 @@
 
 namespace {
 
-using tsc::test::Chart1Fixture;
+using tsc::testing::Chart1Fixture;
 
 bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
 
@@ -40,7 +40,7 @@ int columnOf(const TChart& chart, double t)
 TEST(ChartDrawing, RenderedDefaultRunPeaksNear378Kelvin)
 {
     Chart1Fixture f;
-    f.calculate(tsc::initialParameterTexts());
+    f.holdTheRun();
     QTemporaryDir dir;
     const QImage image = render(f.chart, dir);
     ASSERT_EQ(image.size(), QSize(593, 465));
@@ -129,7 +129,7 @@ int legendMarks(const tsc::PointLegend& legend, int height)
 TEST(ChartDrawing, LegendListsOnlyTheRowsThatFit)
 {
     Chart1Fixture f;
-    f.calculate(tsc::initialParameterTexts());
+    f.holdTheRun();
     const int small = legendMarks(*f.chart.pointLegend(), 100);
     const int large = legendMarks(*f.chart.pointLegend(), 400);
     EXPECT_GE(small, 4);
@@ -148,7 +148,7 @@ TEST(ChartDrawing, LegendIsAsWideAsTheRowsItShows)
     };
     const auto layoutOf = [](const tsc::ParameterTexts& texts) {
         Chart1Fixture f;
-        f.calculate(texts);
+        f.holdTheRun(texts);
         f.chart.refresh();
         return Layout{f.chart.pointLegend()->geometry().width(),
                       f.chart.canvas()->geometry().width()};
@@ -183,7 +183,7 @@ TEST(ChartDrawing, DrawsOnceAfterTheCalculationNotPerPoint)
     PaintCounter counter;
     f.chart.canvas()->installEventFilter(&counter);
 
-    f.calculate(tsc::initialParameterTexts());
+    f.holdTheRun();
     EXPECT_EQ(counter.paints, 0);
     settle();
     EXPECT_EQ(counter.paints, 1);
@@ -203,7 +203,7 @@ TEST(ChartDrawing, DrawsAHiddenChartWhenItIsShown)
     PaintCounter counter;
     f.chart.canvas()->installEventFilter(&counter);
 
-    f.calculate(tsc::initialParameterTexts());
+    f.holdTheRun();
     settle();
     EXPECT_EQ(counter.paints, 0);
     f.chart.show();

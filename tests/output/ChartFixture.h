@@ -1,5 +1,7 @@
 #pragma once
-// Chart1 with Series1, fed as the calculate button feeds it.
+// Chart1 with Series1, holding the points of a run (the default run's unless told), for
+// tests of the drawing and the mouse. What the calculate button puts into the series is tested
+// through the button (tests/app/ChartTabTest.cpp).
 
 #include <vector>
 
@@ -8,29 +10,22 @@
 #include "platform/SeriesValueLists.h"
 #include "platform/TChart.h"
 #include "platform/TFastLineSeries.h"
+#include "support/CurveRun.h"
 
-namespace tsc::test {
+namespace tsc::testing {
 
 struct Chart1Fixture {
     TChart chart;
     TFastLineSeries* series = setUpChart1(chart, LocaleSeparators{".", ","});
 
-    // Clear, read the texts, one AddXY per point; returns the points in computed order.
-    std::vector<CurvePoint> calculate(const ParameterTexts& texts)
+    // Series1 holds the run's points (those made before a failure): for the initial
+    // texts 101 points, 200 K to 400 K.
+    void holdTheRun(const ParameterTexts& texts = initialParameterTexts())
     {
-        std::vector<CurvePoint> points;
-        chart.Series(0)->Clear();
-        CalculationState state;
-        readParameters(state, texts, ".");
-        computeCurve(
-            state,
-            [&](const CurvePoint& p) {
-                points.push_back(p);
-                chart.Series(0)->AddXY(p.Temp, p.Current, "", kDefaultColor);
-            },
-            {});
-        return points;
+        series->Clear();
+        for (const CurvePoint& p : runCurve(texts).points)
+            series->AddXY(p.Temp, p.Current, "", kDefaultColor);
     }
 };
 
-} // namespace tsc::test
+} // namespace tsc::testing

@@ -9,7 +9,7 @@
 
 namespace {
 
-using tsc::test::Chart1Fixture;
+using tsc::testing::Chart1Fixture;
 
 void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
@@ -34,7 +34,7 @@ protected:
     {
         f.chart.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.chart));
-        f.calculate(tsc::initialParameterTexts());
+        f.holdTheRun();
         QCoreApplication::processEvents();
         full = f.chart.axisInterval(QwtPlot::xBottom);
         ASSERT_EQ(full.minValue(), 200);

@@ -140,7 +140,7 @@ TEST_F(ResultFile, HoldsTheCalculatedListingLineForLine)
     computeCurve(
         state,
         [&](const CurvePoint& p) {
-            listing += ListingLine(p, ".");
+            listing += listingLine(p, ".");
             listing += kLineEnd;
             ++lines;
         },

@@ -25,7 +25,7 @@ struct TitleCase {
     const char* title;
 };
 
-TEST(TApplication, TitleFromProgramPath)
+TEST(TApplication, titleFromProgramPath)
 {
     const TitleCase cases[] = {
         {"C:\\Program Files\\TSC\\TSCCALC.EXE", "Tsccalc"},
@@ -41,7 +41,7 @@ TEST(TApplication, TitleFromProgramPath)
         {"/tmp/.hidden", ""},
     };
     for (const TitleCase& c : cases)
-        EXPECT_EQ(TApplication::TitleFromProgramPath(QString::fromUtf8(c.path)),
+        EXPECT_EQ(TApplication::titleFromProgramPath(QString::fromUtf8(c.path)),
                   QString::fromUtf8(c.title))
             << c.path;
 }
@@ -90,7 +90,7 @@ TEST(TApplication, AbortIsSilent)
     StopBoxRecorder recorder;
     testApplication().HandleException(tsc::EAbort());
     testApplication().HandleException(DerivedAbort());
-    testApplication().Dispatch([] { throw tsc::EAbort(); });
+    testApplication().dispatch([] { throw tsc::EAbort(); });
     EXPECT_TRUE(recorder.boxes.empty());
 }
 
@@ -98,14 +98,14 @@ TEST(TApplication, DispatchShowsTheFailureAndKeepsWhatTheHandlerDid)
 {
     StopBoxRecorder recorder;
     int done = 0;
-    testApplication().Dispatch([&] {
+    testApplication().dispatch([&] {
         ++done;
         throw tsc::EZeroDivide();
     });
     EXPECT_EQ(done, 1);
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].text, QString::fromUtf8("0 による浮動小数点数除算."));
-    testApplication().Dispatch([&] { ++done; });
+    testApplication().dispatch([&] { ++done; });
     EXPECT_EQ(done, 2);
     EXPECT_EQ(recorder.boxes.size(), 1u);
 }
@@ -159,15 +159,15 @@ TEST(TApplication, FailureEscapingTheLoopIsShownAndEndsWithZero)
 TEST(TApplication, LocaleChangeRereadsTheDecimalSeparator)
 {
     TApplication& application = testApplication();
-    const std::string atStart = application.DecimalSeparator();
-    application.ReplaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
-    EXPECT_EQ(application.DecimalSeparator(), atStart) << "read only when announced";
+    const std::string atStart = application.decimalSeparator();
+    application.replaceLocaleReader([] { return tsc::LocaleSeparators{",", "."}; });
+    EXPECT_EQ(application.decimalSeparator(), atStart) << "read only when announced";
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&application, &change);
-    EXPECT_EQ(application.DecimalSeparator(), ",");
-    application.ReplaceLocaleReader(tsc::userLocaleSeparators);
+    EXPECT_EQ(application.decimalSeparator(), ",");
+    application.replaceLocaleReader(tsc::userLocaleSeparators);
     QCoreApplication::sendEvent(&application, &change);
-    EXPECT_EQ(application.DecimalSeparator(), atStart);
+    EXPECT_EQ(application.decimalSeparator(), atStart);
 }
 
 // What the real error box showed: whether it and its OK button lay within the screen's
