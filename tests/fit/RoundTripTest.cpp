@@ -64,14 +64,14 @@ TEST(RoundTrip, ExactFirstOrderCurvesComeBackFromAutomaticStarts)
 
 // Curves of the other models from their closed forms (checked against the rate equations
 // in PeakModelTest), point values or channel means, with a background.
-struct PeakSpec {
+struct TruePeak {
     double Tm, Im, Et, order;
 };
 
 struct ModelTrip {
     const char* name;
     PeakModel model;
-    std::vector<PeakSpec> peaks;
+    std::vector<TruePeak> peaks;
     ChannelMode channel;
     BackgroundKind background;
     double A, B, C; // the background's
@@ -100,7 +100,7 @@ TEST(RoundTrip, EveryModelComesBackFromAutomaticStarts)
         FitInput in;
         for (double T = T0 + step; T <= 450; T += step) {
             double I = 0;
-            for (const PeakSpec& p : c.peaks) {
+            for (const TruePeak& p : c.peaks) {
                 const PeakCurve<double> peak(c.model, p.Tm, p.Im, p.Et, p.order, T0, kEv);
                 I += c.channel == ChannelMode::ChannelMean ? peak.channelMean(T - step, T)
                                                            : peak.value(T);
@@ -120,7 +120,7 @@ TEST(RoundTrip, EveryModelComesBackFromAutomaticStarts)
         const FitResult r = fitCurve(in);
         ASSERT_EQ(r.peaks.size(), c.peaks.size()) << c.name;
         for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-            const PeakSpec& p = c.peaks[k];
+            const TruePeak& p = c.peaks[k];
             const PeakResult& got = r.peaks[k];
             EXPECT_NEAR(got.Tm.value, p.Tm, 1e-6 * p.Tm) << c.name;
             EXPECT_NEAR(got.Im.value, p.Im, 1e-6 * p.Im) << c.name;
