@@ -58,13 +58,10 @@ std::vector<FitInput> tenCurves(bool countGiven)
     for (int peaks = 1; peaks <= 9; ++peaks)
         curves.push_back(referenceCurve(peaks, false));
     curves.push_back(referenceCurve(5, true));
-    for (FitInput& c : curves) {
-        if (countGiven) {
-            int n = 0;
-            // The count the curve was made with.
-            n = static_cast<int>(&c - curves.data()) + 1;
-            c.peakCount = n == 10 ? 5 : n;
-        }
+    if (countGiven) {
+        // The counts the curves were made with.
+        for (std::size_t k = 0; k < curves.size(); ++k)
+            curves[k].peakCount = k == 9 ? 5 : static_cast<int>(k) + 1;
     }
     return curves;
 }

@@ -64,14 +64,14 @@ TEST(RoundTrip, ExactFirstOrderCurvesComeBackFromAutomaticStarts)
 
 // Curves of the other models from their closed forms (checked against the rate equations
 // in PeakModelTest), point values or channel means, with a background.
-struct PeakSpec {
+struct TruePeak {
     double Tm, Im, Et, order;
 };
 
 struct ModelTrip {
     const char* name;
     PeakModel model;
-    std::vector<PeakSpec> peaks;
+    std::vector<TruePeak> peaks;
     ChannelMode channel;
     BackgroundKind background;
     double A, B, C; // the background's
@@ -100,7 +100,7 @@ TEST(RoundTrip, EveryModelComesBackFromAutomaticStarts)
         FitInput in;
         for (double T = T0 + step; T <= 450; T += step) {
             double I = 0;
-            for (const PeakSpec& p : c.peaks) {
+            for (const TruePeak& p : c.peaks) {
                 const PeakCurve<double> peak(c.model, p.Tm, p.Im, p.Et, p.order, T0, kEv);
                 I += c.channel == ChannelMode::ChannelMean ? peak.channelMean(T - step, T)
                                                            : peak.value(T);
@@ -120,7 +120,7 @@ TEST(RoundTrip, EveryModelComesBackFromAutomaticStarts)
         const FitResult r = fitCurve(in);
         ASSERT_EQ(r.peaks.size(), c.peaks.size()) << c.name;
         for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-            const PeakSpec& p = c.peaks[k];
+            const TruePeak& p = c.peaks[k];
             const PeakResult& got = r.peaks[k];
             EXPECT_NEAR(got.Tm.value, p.Tm, 1e-6 * p.Tm) << c.name;
             EXPECT_NEAR(got.Im.value, p.Im, 1e-6 * p.Im) << c.name;
@@ -137,6 +137,30 @@ TEST(RoundTrip, EveryModelComesBackFromAutomaticStarts)
             if (w.kind != WarningKind::Correlated)
                 ADD_FAILURE() << c.name << ": " << w.text;
     }
+}
+
+TEST(RoundTrip, OtorAboveOneFromAStartAboveOne)
+{
+    // R > 1 lies on Lambert W's lower branch; a start above 1 chooses that side.
+    const double kEv = 1.38e-23 / 1.602e-19;
+    const PeakCurve<double> peak(PeakModel::Otor, 360, 1.0, 1.1, 2.5, 280, kEv);
+    FitInput in;
+    for (double T = 281; T <= 460; T += 1) {
+        in.T.push_back(T);
+        in.I.push_back(peak.value(T));
+    }
+    in.T0 = 280;
+    in.model = PeakModel::Otor;
+    in.peakCount = 1;
+    in.peaks.resize(1);
+    in.peaks[0].model = PeakModel::Otor;
+    in.peaks[0].order.start = 2;
+    const FitResult r = fitCurve(in);
+    ASSERT_EQ(r.peaks.size(), 1u);
+    EXPECT_NEAR(r.peaks[0].Et.value, 1.1, 1.1e-6);
+    EXPECT_NEAR(r.peaks[0].order.value, 2.5, 2.5e-6);
+    EXPECT_NEAR(r.peaks[0].Tm.value, 360, 360e-6);
+    EXPECT_LT(r.fom, 1e-4);
 }
 
 } // namespace
