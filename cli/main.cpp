@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CurvePlot.h"
+#include "FitCommand.h"
+#include "FitRun.h"
 #include "ListingFile.h"
 #include "PlotOption.h"
 #include "TsccurveOptions.h"
@@ -71,12 +73,31 @@ int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separa
     return 0;
 }
 
+// tsccurve fit FILE… [options]
+int fitMain(const std::vector<std::string>& args)
+{
+    tsc::FitCommand command;
+    try {
+        command = tsc::parseFitCommand(args);
+    } catch (const tsc::UsageError& e) {
+        std::fprintf(stderr, "tsccurve fit: %s\n%s", e.what(), tsc::kFitUsage);
+        return kExitUsage;
+    }
+    if (command.action == tsc::FitCommand::Action::Help) {
+        std::fputs(tsc::kFitUsage, stdout);
+        return 0;
+    }
+    return tsc::runFitCommand(command, tsc::userLocaleSeparators().decimal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    if (argc > 1 && std::string(argv[1]) == "fit")
+        return fitMain(std::vector<std::string>(argv + 2, argv + argc));
     tsc::TsccurveOptions options;
     std::optional<tsc::PlotRequest> plotRequest;
     try {

@@ -1,34 +1,993 @@
 #include "Fit.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <Eigen/Dense>
+#include <ceres/jet.h>
+
+#include "BackgroundModel.h"
+#include "CurveModel.h"
+#include "CurveSolver.h"
+#include "PeakFinder.h"
+#include "PeakModel.h"
+
 namespace tsc::fit {
+
+namespace {
+
+constexpr int kMaxPeakCount = 15;
+// Above this many readings the starts are found, and the peak count chosen, on a curve of
+// channel means this long; the final fit uses every reading.
+constexpr std::size_t kCoarsePoints = 2000;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Default bounds of the peak parameters (Tm's follow the data).
+constexpr double kEtLower = 0.05, kEtUpper = 6;        // eV
+constexpr double kImUpper = 10;                         // × the largest reading
+constexpr double kOrderLowerGeneral = 1.0001, kOrderUpperGeneral = 4;
+constexpr double kAlphaLower = 1e-4, kAlphaUpper = 1 - 1e-4;
+constexpr double kRLowerBelow = 1e-4, kRUpperBelow = 1 - 1e-4;
+constexpr double kRLowerAbove = 1 + 1e-4, kRUpperAbove = 100;
+
+std::string number(double v)
+{
+    std::ostringstream s;
+    s.precision(6);
+    s << v;
+    return s.str();
+}
+
+std::string peakLabel(int p)
+{
+    return "peak " + std::to_string(p + 1);
+}
+
+const char* const kPeakParameterNames[] = {"Tm", "Im", "Et", "order"};
+const char* const kBackgroundParameterNames[] = {"A", "B", "C"};
+
+// Everything about the input that the fits share.
+struct Prepared {
+    const FitInput* input = nullptr;
+    Constants constants;
+    double kEv = 0;
+    double yScale = 1;
+    double Tlo = 0, Thi = 0, span = 1;
+    CurveLayout layout; // without its models
+    CurveData data;
+    CurveData coarse;
+};
+
+struct Configuration {
+    std::vector<PeakModel> models;
+    ParameterBox box;
+};
+
+struct Trial {
+    Configuration config;
+    SolverSummary summary;
+    double squares = kInf; // Σ (w·r)²
+    int iterations = 0;
+};
+
+bool hasValue(const std::optional<double>& v)
+{
+    return v.has_value() && std::isfinite(*v);
+}
+
+void validate(const FitInput& in)
+{
+    if (in.T.size() != in.I.size())
+        throw FitError("the temperatures and the signal differ in length (" +
+                       std::to_string(in.T.size()) + " and " + std::to_string(in.I.size()) +
+                       " values)");
+    for (std::size_t i = 0; i < in.T.size(); ++i) {
+        if (!std::isfinite(in.T[i]))
+            throw FitError("temperature " + std::to_string(i + 1) + " is not a finite number");
+        if (!std::isfinite(in.I[i]))
+            throw FitError("signal value " + std::to_string(i + 1) + " is not a finite number");
+        if (i > 0 && !(in.T[i] > in.T[i - 1]))
+            throw FitError("temperatures must rise strictly: point " + std::to_string(i + 1) +
+                           " (T = " + number(in.T[i]) + " K) follows " + number(in.T[i - 1]) +
+                           " K");
+    }
+    if (in.T.size() < 2)
+        throw FitError("too few points: " + std::to_string(in.T.size()));
+    if (in.peakCount && (*in.peakCount < 1 || *in.peakCount > kMaxPeakCount))
+        throw FitError("the peak count must be 1 to 15, not " + std::to_string(*in.peakCount));
+    if (in.peaks.size() > static_cast<std::size_t>(kMaxPeakCount))
+        throw FitError("at most 15 peaks");
+    if (in.peakCount && in.peaks.size() > static_cast<std::size_t>(*in.peakCount))
+        throw FitError("more peak set-ups (" + std::to_string(in.peaks.size()) +
+                       ") than peaks (" + std::to_string(*in.peakCount) + ")");
+    if (in.maxPeaks < 1 || in.maxPeaks > kMaxPeakCount)
+        throw FitError("the largest peak count must be 1 to 15, not " + std::to_string(in.maxPeaks));
+    if (in.betaKPerMin && !(*in.betaKPerMin > 0 && std::isfinite(*in.betaKPerMin)))
+        throw FitError("the heating rate must be positive");
+    if (in.areaCm2 && !(*in.areaCm2 > 0 && std::isfinite(*in.areaCm2)))
+        throw FitError("the sample area must be positive");
+    if (in.T0 && !(std::isfinite(*in.T0) && *in.T0 < in.T.back()))
+        throw FitError("the start temperature T0 must lie below the last temperature");
+    const auto checkSetting = [](const ParameterSetting& s, const std::string& what) {
+        if (s.fixed && !hasValue(s.start))
+            throw FitError(what + " is fixed without a value");
+        if (s.lower && s.upper && !(*s.lower < *s.upper))
+            throw FitError(what + ": the lower bound must lie below the upper");
+        if (hasValue(s.start) && ((s.lower && *s.start < *s.lower) || (s.upper && *s.start > *s.upper)))
+            throw FitError(what + ": the start " + number(*s.start) + " lies outside its bounds");
+    };
+    for (std::size_t p = 0; p < in.peaks.size(); ++p) {
+        const std::string label = peakLabel(static_cast<int>(p)) + ": ";
+        checkSetting(in.peaks[p].Tm, label + "Tm");
+        checkSetting(in.peaks[p].Im, label + "Im");
+        checkSetting(in.peaks[p].Et, label + "Et");
+        checkSetting(in.peaks[p].order, label + "the order parameter");
+    }
+    checkSetting(in.background.A, "background A");
+    checkSetting(in.background.B, "background B");
+    checkSetting(in.background.C, "background C");
+    double top = 0;
+    for (double v : in.I)
+        top = std::max(top, std::fabs(v));
+    if (top == 0)
+        throw FitError("the signal is zero everywhere");
+}
+
+std::vector<double> weightsOf(const std::vector<double>& y, Weighting weighting)
+{
+    double top = 0;
+    for (double v : y)
+        top = std::max(top, std::fabs(v));
+    const double floor = 0.01 * top;
+    std::vector<double> w(y.size(), 1.0);
+    if (weighting == Weighting::Unweighted)
+        return w;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const double m = std::max(std::fabs(y[i]), floor);
+        w[i] = weighting == Weighting::Poisson ? 1 / std::sqrt(m) : 1 / m;
+    }
+    return w;
+}
+
+// About kCoarsePoints means of consecutive readings: of points, at their mean temperature;
+// of channel means, over the channels' union.
+CurveData coarsen(const CurveData& data, Weighting weighting)
+{
+    if (data.size() <= kCoarsePoints)
+        return data;
+    CurveData c;
+    const std::size_t per = (data.size() + kCoarsePoints - 1) / kCoarsePoints;
+    const bool channels = !data.start.empty();
+    for (std::size_t first = 0; first < data.size(); first += per) {
+        const std::size_t last = std::min(data.size(), first + per);
+        double t = 0, y = 0, width = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            t += data.T[i];
+            const double w = channels ? data.T[i] - data.start[i] : 1;
+            y += data.y[i] * w;
+            width += w;
+        }
+        c.y.push_back(y / width);
+        if (channels) {
+            c.start.push_back(data.start[first]);
+            c.T.push_back(data.T[last - 1]);
+        } else {
+            c.T.push_back(t / static_cast<double>(last - first));
+        }
+    }
+    c.w = weightsOf(c.y, weighting);
+    return c;
+}
+
+Prepared prepare(const FitInput& in)
+{
+    Prepared p;
+    p.input = &in;
+    p.constants = constantsOf(in.constants);
+    p.kEv = p.constants.boltzmann / p.constants.elemCharge;
+    double top = 0;
+    for (double v : in.I)
+        top = std::max(top, std::fabs(v));
+    p.yScale = top;
+    p.Tlo = in.T.front();
+    p.Thi = in.T.back();
+    p.span = p.Thi - p.Tlo;
+    p.data.T = in.T;
+    p.data.y.resize(in.I.size());
+    for (std::size_t i = 0; i < in.I.size(); ++i)
+        p.data.y[i] = in.I[i] / top;
+    p.data.w = weightsOf(p.data.y, in.weighting);
+    p.layout.channel = in.channel;
+    p.layout.kEv = p.kEv;
+    p.layout.background = in.background.kind;
+    p.layout.T0 = in.T.front();
+    if (in.channel == ChannelMode::ChannelMean) {
+        p.data.start.resize(in.T.size());
+        p.data.start[0] = in.T[0] - (in.T[1] - in.T[0]);
+        for (std::size_t i = 1; i < in.T.size(); ++i)
+            p.data.start[i] = in.T[i - 1];
+        p.layout.T0 = p.data.start[0];
+    }
+    if (in.T0)
+        p.layout.T0 = *in.T0;
+    p.layout.frame.Tref = in.background.kind == BackgroundKind::Exponential
+                              ? p.Thi
+                              : 0.5 * (p.Tlo + p.Thi);
+    p.layout.frame.span = p.span;
+    p.coarse = coarsen(p.data, in.weighting);
+    return p;
+}
+
+// The bounds and start of one setting, given the model's defaults, in the fit's units
+// (`scale` divides the user's values: the signal's scale for Im).
+void place(ParameterBox& box, std::size_t j, const ParameterSetting& s, double start,
+           double lower, double upper, double scale = 1)
+{
+    if (s.lower)
+        lower = std::max(lower, *s.lower / scale);
+    if (s.upper)
+        upper = std::min(upper, *s.upper / scale);
+    if (hasValue(s.start))
+        start = *s.start / scale;
+    if (!s.fixed)
+        start = std::min(std::max(start, lower), upper);
+    box.values[j] = start;
+    box.lower[j] = lower;
+    box.upper[j] = upper;
+    box.fixed[j] = s.fixed;
+}
+
+void orderBounds(PeakModel model, double start, double& lower, double& upper, double& value)
+{
+    switch (model) {
+    case PeakModel::GeneralOrder:
+        lower = kOrderLowerGeneral;
+        upper = kOrderUpperGeneral;
+        value = 1.5;
+        break;
+    case PeakModel::MixedOrder:
+        lower = kAlphaLower;
+        upper = kAlphaUpper;
+        value = 0.5;
+        break;
+    case PeakModel::Otor:
+        if (start > 1) {
+            lower = kRLowerAbove;
+            upper = kRUpperAbove;
+            value = 2;
+        } else {
+            lower = kRLowerBelow;
+            upper = kRUpperBelow;
+            value = 0.5;
+        }
+        break;
+    default:
+        lower = 0;
+        upper = 0;
+        value = model == PeakModel::SecondOrder ? 2 : 1;
+        break;
+    }
+}
+
+// A peak's box entries from a guess and the user's set-up (null: none).
+void placePeak(const Prepared& p, ParameterBox& box, int peak, PeakModel model,
+               const PeakGuess& g, const PeakSetup* setup)
+{
+    static const PeakSetup kNone;
+    const PeakSetup& s = setup ? *setup : kNone;
+    const auto j = static_cast<std::size_t>(kPeakParameters * peak);
+    const double TmLower = p.layout.T0 + 0.005 * p.span;
+    const double TmUpper = p.Thi + 0.3 * p.span;
+    place(box, j + kTm, s.Tm, g.Tm, TmLower, TmUpper);
+    place(box, j + kIm, s.Im, g.Im, 0, kImUpper, p.yScale);
+    place(box, j + kEt, s.Et, g.Et, kEtLower, kEtUpper);
+    double lower, upper, value;
+    orderBounds(model, hasValue(s.order.start) ? *s.order.start : 0, lower, upper, value);
+    if (model == PeakModel::FirstOrder || model == PeakModel::SecondOrder) {
+        box.values[j + kOrder] = value;
+        box.lower[j + kOrder] = -kInf;
+        box.upper[j + kOrder] = kInf;
+        box.fixed[j + kOrder] = 1;
+    } else {
+        place(box, j + kOrder, s.order, value, lower, upper);
+    }
+}
+
+void placeBackground(const Prepared& p, ParameterBox& box)
+{
+    const BackgroundSetup& s = p.input->background;
+    const auto j = static_cast<std::size_t>(p.layout.backgroundOffset());
+    const double floor = *std::min_element(p.coarse.y.begin(), p.coarse.y.end());
+    const double base = std::max(0.0, floor);
+    const double y = p.yScale;
+    switch (s.kind) {
+    case BackgroundKind::None:
+        break;
+    case BackgroundKind::Constant:
+        place(box, j, s.A, base, -kInf, kInf, y);
+        break;
+    case BackgroundKind::Linear: {
+        // The user's A and B (A + B·T) in the fit's value at Tref and slope × span.
+        ParameterSetting p0 = s.A, p1 = s.B;
+        const double Tref = p.layout.frame.Tref, span = p.layout.frame.span;
+        p0.lower.reset();
+        p0.upper.reset();
+        p1.lower.reset();
+        p1.upper.reset();
+        if (hasValue(s.A.start) || hasValue(s.B.start)) {
+            const double A = hasValue(s.A.start) ? *s.A.start : base * y;
+            const double B = hasValue(s.B.start) ? *s.B.start : 0;
+            p0.start = A + B * Tref;
+            p1.start = B * span;
+        }
+        place(box, j, p0, base, -kInf, kInf, y);
+        place(box, j + 1, p1, 0, -kInf, kInf, y);
+        break;
+    }
+    case BackgroundKind::Exponential: {
+        ParameterSetting p1 = s.B;
+        p1.lower.reset();
+        p1.upper.reset();
+        const double C0 = hasValue(s.C.start) ? *s.C.start : 0.1 * p.span;
+        if (hasValue(s.B.start))
+            p1.start = *s.B.start * std::exp(p.layout.frame.Tref / C0);
+        place(box, j, s.A, base, -kInf, kInf, y);
+        place(box, j + 1, p1, 0.01, 0, kInf, y);
+        place(box, j + 2, s.C, C0, 0.01 * p.span, 10 * p.span);
+        break;
+    }
+    }
+}
+
+// The set-ups matched to automatic guesses (sorted by Tm): a set-up with a Tm start takes
+// the guess nearest to it, the others take the guesses left in rising Tm.
+std::vector<const PeakSetup*> matchSetups(const FitInput& in, const std::vector<PeakGuess>& guesses)
+{
+    std::vector<const PeakSetup*> match(guesses.size(), nullptr);
+    std::vector<const PeakSetup*> rest;
+    for (const PeakSetup& s : in.peaks) {
+        if (!hasValue(s.Tm.start)) {
+            rest.push_back(&s);
+            continue;
+        }
+        int best = -1;
+        for (std::size_t g = 0; g < guesses.size(); ++g)
+            if (!match[g] && (best < 0 || std::fabs(guesses[g].Tm - *s.Tm.start) <
+                                              std::fabs(guesses[static_cast<std::size_t>(best)].Tm - *s.Tm.start)))
+                best = static_cast<int>(g);
+        if (best >= 0)
+            match[static_cast<std::size_t>(best)] = &s;
+    }
+    std::size_t r = 0;
+    for (std::size_t g = 0; g < guesses.size() && r < rest.size(); ++g)
+        if (!match[g])
+            match[g] = rest[r++];
+    return match;
+}
+
+Configuration configure(const Prepared& p, std::vector<PeakGuess> guesses)
+{
+    std::sort(guesses.begin(), guesses.end(),
+              [](const PeakGuess& a, const PeakGuess& b) { return a.Tm < b.Tm; });
+    const auto setups = matchSetups(*p.input, guesses);
+    Configuration c;
+    CurveLayout layout = p.layout;
+    for (std::size_t g = 0; g < guesses.size(); ++g)
+        c.models.push_back(setups[g] ? setups[g]->model : p.input->model);
+    layout.models = c.models;
+    const auto n = static_cast<std::size_t>(layout.parameterCount());
+    c.box.values.assign(n, 0);
+    c.box.lower.assign(n, -kInf);
+    c.box.upper.assign(n, kInf);
+    c.box.fixed.assign(n, 0);
+    for (std::size_t g = 0; g < guesses.size(); ++g)
+        placePeak(p, c.box, static_cast<int>(g), c.models[g], guesses[g], setups[g]);
+    placeBackground(p, c.box);
+    return c;
+}
+
+CurveLayout layoutOf(const Prepared& p, const Configuration& c)
+{
+    CurveLayout layout = p.layout;
+    layout.models = c.models;
+    return layout;
+}
+
+SolverOptions leastSquares(const Prepared& p)
+{
+    SolverOptions o;
+    o.maxIterations = p.input->maxIterations;
+    return o;
+}
+
+Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+{
+    Trial t;
+    const CurveLayout layout = layoutOf(p, c);
+    SolverOptions o = leastSquares(p);
+    o.maxIterations = maxIterations;
+    t.summary = solveCurve(layout, data, c.box, o);
+    t.iterations = t.summary.iterations;
+    t.squares = weightedSquares(layout, data, c.box.values);
+    t.config = std::move(c);
+    return t;
+}
+
+// The guesses a fitted configuration stands for, to start a changed one from.
+std::vector<PeakGuess> guessesOf(const Prepared& p, const Configuration& c)
+{
+    std::vector<PeakGuess> g;
+    for (std::size_t k = 0; k < c.models.size(); ++k) {
+        const std::size_t j = kPeakParameters * k;
+        PeakGuess q;
+        q.Tm = c.box.values[j + kTm];
+        q.Im = c.box.values[j + kIm];
+        q.Et = c.box.values[j + kEt];
+        q.width = 2.52 * p.kEv * q.Tm * q.Tm / (q.Et + 2 * p.kEv * q.Tm);
+        g.push_back(q);
+    }
+    return g;
+}
+
+// A new peak where the fit falls furthest below the data (smoothed).
+bool residualGuess(const Prepared& p, const Trial& t, PeakGuess& out)
+{
+    const CurveData& data = p.coarse;
+    const CurveLayout layout = layoutOf(p, t.config);
+    const std::vector<double> yhat = curveValues(layout, data, t.config.box.values);
+    std::vector<double> r(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        r[i] = data.y[i] - yhat[i];
+    const int n = static_cast<int>(data.size());
+    const SmoothedCurve s = smoothCurve(data.T, r, smoothingHalfWindow(n, relativeNoise(data.y)));
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        if (s.value[i] > s.value[best])
+            best = i;
+    if (!(s.value[best] > 0))
+        return false;
+    const double half = 0.5 * s.value[best];
+    std::size_t lo = best, hi = best;
+    while (lo > 0 && s.value[lo - 1] > half)
+        --lo;
+    while (hi + 1 < data.size() && s.value[hi + 1] > half)
+        ++hi;
+    out.Tm = data.T[best];
+    out.Im = s.value[best];
+    out.width = std::max(data.T[hi] - data.T[lo], 2 * (data.T.back() - data.T.front()) / n);
+    out.Et = 2.52 * p.kEv * out.Tm * out.Tm / out.width - 2 * p.kEv * out.Tm;
+    if (!(out.Et > kEtLower))
+        out.Et = 1;
+    return true;
+}
+
+double criterionOf(const Prepared& p, const Trial& t)
+{
+    const double n = static_cast<double>(p.coarse.size());
+    const double k = t.config.box.freeCount();
+    // Residuals below 1e-9 of the largest reading count as an exact fit: no measurement is
+    // that clean, and below it a fit's last digits (how far the solver went) would decide.
+    const double mean = std::max(t.squares / n, 1e-18);
+    const double penalty = p.input->criterion == Criterion::Aic ? 2 * k : k * std::log(n);
+    return n * std::log(mean) + penalty;
+}
+
+// Fits `count` peaks from the guesses (the strongest first), adding peaks where the fit
+// falls short when there are too few guesses.
+Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int& iterations)
+{
+    if (static_cast<int>(guesses.size()) > count)
+        guesses.resize(static_cast<std::size_t>(count));
+    if (guesses.empty()) {
+        PeakGuess g;
+        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
+        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
+        g.Im = *top;
+        g.Et = 1;
+        guesses.push_back(g);
+    }
+    Trial t = solve(p, configure(p, guesses), p.coarse, p.input->maxIterations);
+    iterations += t.iterations;
+    while (static_cast<int>(t.config.models.size()) < count) {
+        std::vector<PeakGuess> next = guessesOf(p, t.config);
+        PeakGuess extra;
+        if (!residualGuess(p, t, extra))
+            break;
+        next.push_back(extra);
+        t = solve(p, configure(p, next), p.coarse, p.input->maxIterations);
+        iterations += t.iterations;
+    }
+    return t;
+}
+
+// Restarts from perturbed values: energies by up to ±15%, Tm by up to a fifth of the
+// width, heights by up to ±20%, the order parameters within their bounds.
+Trial multiStart(const Prepared& p, Trial best, const CurveData& data, int& iterations)
+{
+    std::mt19937_64 random(p.input->seed);
+    // A uniform number in [−1, 1] from the raw bits, the same on every platform.
+    const auto uniform = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
+    for (int s = 0; s < p.input->multiStarts; ++s) {
+        Configuration c = best.config;
+        for (std::size_t k = 0; k < c.models.size(); ++k) {
+            const std::size_t j = kPeakParameters * k;
+            const double width = 2.52 * p.kEv * c.box.values[j + kTm] * c.box.values[j + kTm] /
+                                 (c.box.values[j + kEt] + 2 * p.kEv * c.box.values[j + kTm]);
+            const double shift[kPeakParameters] = {0.2 * width * uniform(), 0.2 * uniform(),
+                                                   0.15 * uniform(), 0.3 * uniform()};
+            for (int q = 0; q < kPeakParameters; ++q) {
+                const std::size_t i = j + static_cast<std::size_t>(q);
+                if (c.box.fixed[i])
+                    continue;
+                double v = c.box.values[i];
+                v = q == kTm ? v + shift[q] : v * (1 + shift[q]);
+                c.box.values[i] = std::min(std::max(v, c.box.lower[i]), c.box.upper[i]);
+            }
+        }
+        Trial t = solve(p, std::move(c), data, p.input->maxIterations);
+        iterations += t.iterations;
+        if (t.squares < best.squares)
+            best = std::move(t);
+    }
+    return best;
+}
+
+struct Choice {
+    Trial trial;
+    bool chosen = false;
+    std::vector<int> counts;
+    std::vector<double> values;
+};
+
+Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int& iterations)
+{
+    const FitInput& in = *p.input;
+    Choice choice;
+    if (in.peakCount) {
+        choice.trial = fitCount(p, guesses, *in.peakCount, iterations);
+        return choice;
+    }
+    choice.chosen = true;
+    const int lo = std::max<int>(1, static_cast<int>(in.peaks.size()));
+    const int hi = std::max(lo, in.maxPeaks);
+    const int first = std::min(std::max(lo, static_cast<int>(guesses.size())), hi);
+    std::vector<std::pair<int, double>> tried;
+    Trial best = fitCount(p, guesses, first, iterations);
+    double bestValue = criterionOf(p, best);
+    tried.emplace_back(first, bestValue);
+    // More peaks while the criterion falls, then (if more did not help) fewer.
+    bool grew = false;
+    for (int n = first + 1; n <= hi; ++n) {
+        std::vector<PeakGuess> next = guessesOf(p, best.config);
+        PeakGuess extra;
+        if (!residualGuess(p, best, extra))
+            break;
+        next.push_back(extra);
+        Trial t = solve(p, configure(p, next), p.coarse, in.maxIterations);
+        iterations += t.iterations;
+        const double v = criterionOf(p, t);
+        tried.emplace_back(n, v);
+        if (!(v < bestValue))
+            break;
+        best = std::move(t);
+        bestValue = v;
+        grew = true;
+    }
+    if (!grew) {
+        for (int n = first - 1; n >= lo; --n) {
+            // Without the peak of the least area.
+            std::vector<PeakGuess> next = guessesOf(p, best.config);
+            const CurveLayout layout = layoutOf(p, best.config);
+            std::size_t weakest = 0;
+            double least = kInf;
+            for (std::size_t k = 0; k < next.size(); ++k) {
+                const std::size_t j = kPeakParameters * k;
+                const auto& v = best.config.box.values;
+                const double area = PeakCurve<double>(layout.models[k], v[j + kTm], v[j + kIm],
+                                                      v[j + kEt], v[j + kOrder], layout.T0,
+                                                      layout.kEv)
+                                        .area();
+                if (area < least) {
+                    least = area;
+                    weakest = k;
+                }
+            }
+            next.erase(next.begin() + static_cast<std::ptrdiff_t>(weakest));
+            Trial t = solve(p, configure(p, next), p.coarse, in.maxIterations);
+            iterations += t.iterations;
+            const double v = criterionOf(p, t);
+            tried.emplace_back(n, v);
+            if (!(v < bestValue))
+                break;
+            best = std::move(t);
+            bestValue = v;
+        }
+    }
+    std::sort(tried.begin(), tried.end());
+    for (const auto& [n, v] : tried) {
+        choice.counts.push_back(n);
+        choice.values.push_back(v);
+    }
+    choice.trial = std::move(best);
+    return choice;
+}
+
+// The covariance of the free parameters (in the fit's units), NaN-filled when singular.
+struct Covariance {
+    std::vector<int> index;       // per parameter of the box: its row, −1 when fixed
+    Eigen::MatrixXd matrix;
+    bool ok = false;
+};
+
+Covariance covarianceOf(const CurveLayout& layout, const CurveData& data, const ParameterBox& box,
+                        double residualVariance)
+{
+    Covariance c;
+    c.index.assign(box.size(), -1);
+    int m = 0;
+    for (std::size_t j = 0; j < box.size(); ++j)
+        if (!box.fixed[j])
+            c.index[j] = m++;
+    const std::vector<double> jtj = normalMatrix(layout, data, box);
+    Eigen::MatrixXd a(m, m);
+    for (int r = 0; r < m; ++r)
+        for (int k = 0; k < m; ++k)
+            a(r, k) = jtj[static_cast<std::size_t>(r * m + k)];
+    // Scaled to unit diagonal, so that the rank test does not depend on the units.
+    Eigen::VectorXd d(m);
+    for (int r = 0; r < m; ++r)
+        d(r) = a(r, r) > 0 ? 1 / std::sqrt(a(r, r)) : 0;
+    const Eigen::MatrixXd scaled = d.asDiagonal() * a * d.asDiagonal();
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(scaled);
+    c.matrix = Eigen::MatrixXd::Constant(m, m, std::numeric_limits<double>::quiet_NaN());
+    if (eig.info() != Eigen::Success || m == 0)
+        return c;
+    const double largest = eig.eigenvalues().maxCoeff();
+    if (!(eig.eigenvalues().minCoeff() > 1e-13 * largest) || (d.array() == 0).any())
+        return c;
+    const Eigen::MatrixXd inverse = eig.eigenvectors() *
+                                    eig.eigenvalues().cwiseInverse().asDiagonal() *
+                                    eig.eigenvectors().transpose();
+    c.matrix = residualVariance * (d.asDiagonal() * inverse * d.asDiagonal());
+    c.ok = true;
+    return c;
+}
+
+// A value and its standard error from a Jet over one peak's four parameters.
+using PeakJet = ceres::Jet<double, kPeakParameters>;
+
+Estimate propagate(const PeakJet& v, const Eigen::Matrix4d& cov, double scale = 1)
+{
+    Estimate e;
+    e.value = v.a * scale;
+    const Eigen::Vector4d g(v.v[0], v.v[1], v.v[2], v.v[3]);
+    const double var = g.dot(cov * g);
+    e.error = std::sqrt(std::max(0.0, var)) * std::fabs(scale);
+    return e;
+}
+
+Estimate scaled(const Estimate& e, double factor)
+{
+    return {e.value * factor, e.error * std::fabs(factor)};
+}
+
+void warnOnBounds(const Prepared& p, const Configuration& c, const std::vector<int>& rank,
+                  std::vector<FitWarning>& warnings)
+{
+    const ParameterBox& box = c.box;
+    for (std::size_t j = 0; j < box.size(); ++j) {
+        if (box.fixed[j])
+            continue;
+        const bool peak = j < static_cast<std::size_t>(kPeakParameters) * c.models.size();
+        const int q = static_cast<int>(peak ? j % kPeakParameters : j - kPeakParameters * c.models.size());
+        // Only where the fit's parameter is the reported one.
+        if (!peak && !(p.layout.background == BackgroundKind::Constant ||
+                       (p.layout.background == BackgroundKind::Exponential && q != 0)))
+            continue;
+        const double lo = box.lower[j], hi = box.upper[j], v = box.values[j];
+        const double range = std::isfinite(hi - lo) ? hi - lo : 1;
+        const double tol = 1e-6 * range;
+        const bool atLower = std::isfinite(lo) && v - lo <= tol;
+        const bool atUpper = std::isfinite(hi) && hi - v <= tol;
+        if (!atLower && !atUpper)
+            continue;
+        FitWarning w;
+        w.kind = WarningKind::OnBound;
+        w.peak = peak ? rank[j / kPeakParameters] : -1;
+        w.parameter = peak ? kPeakParameterNames[q] : kBackgroundParameterNames[q];
+        double bound = atLower ? lo : hi;
+        std::string unit;
+        if (peak && q == kIm)
+            bound *= p.yScale;
+        else if (!peak && q != 2)
+            bound *= p.yScale;
+        if (peak && q == kTm)
+            unit = " K";
+        if (peak && q == kEt)
+            unit = " eV";
+        if (!peak && q == 2)
+            unit = " K";
+        w.text = (peak ? peakLabel(w.peak) + ": " : std::string("background: ")) + w.parameter +
+                 " is on its " + (atLower ? "lower" : "upper") + " bound " + number(bound) + unit;
+        warnings.push_back(w);
+    }
+}
+
+void warnOnCorrelations(const Configuration& c, const Covariance& cov,
+                        const std::vector<int>& rank, std::vector<FitWarning>& warnings)
+{
+    if (!cov.ok)
+        return;
+    const ParameterBox& box = c.box;
+    const std::size_t peakEnd = static_cast<std::size_t>(kPeakParameters) * c.models.size();
+    const auto describe = [&](std::size_t j, int& peak, std::string& name) {
+        if (j < peakEnd) {
+            peak = rank[j / kPeakParameters];
+            name = kPeakParameterNames[j % kPeakParameters];
+        } else {
+            peak = -1;
+            name = kBackgroundParameterNames[j - peakEnd];
+        }
+    };
+    for (std::size_t a = 0; a < box.size(); ++a) {
+        for (std::size_t b = a + 1; b < box.size(); ++b) {
+            const int ia = cov.index[a], ib = cov.index[b];
+            if (ia < 0 || ib < 0)
+                continue;
+            const double r = cov.matrix(ia, ib) / std::sqrt(cov.matrix(ia, ia) * cov.matrix(ib, ib));
+            if (!(std::fabs(r) > 0.99))
+                continue;
+            FitWarning w;
+            w.kind = WarningKind::Correlated;
+            describe(a, w.peak, w.parameter);
+            describe(b, w.otherPeak, w.otherParameter);
+            const auto label = [](int peak, const std::string& name) {
+                return (peak >= 0 ? peakLabel(peak) + " " : std::string("background ")) + name;
+            };
+            w.text = label(w.peak, w.parameter) + " and " + label(w.otherPeak, w.otherParameter) +
+                     " are correlated (" + number(r) + ")" +
+                     (w.peak >= 0 && w.otherPeak >= 0 && w.peak != w.otherPeak
+                          ? ": the two peaks are hard to tell apart"
+                          : "");
+            warnings.push_back(w);
+        }
+    }
+}
+
+FitResult buildResult(const Prepared& p, const Trial& trial, const Choice& choice)
+{
+    const FitInput& in = *p.input;
+    FitResult r;
+    r.constants = p.constants;
+    r.channel = in.channel;
+    r.T0 = p.layout.T0;
+    r.betaKPerMin = in.betaKPerMin;
+    r.peakCountChosen = choice.chosen;
+    r.criterion = in.criterion;
+    r.criterionCounts = choice.counts;
+    r.criterionValues = choice.values;
+    r.converged = trial.summary.converged;
+
+    const Configuration& c = trial.config;
+    const CurveLayout layout = layoutOf(p, c);
+    const ParameterBox& box = c.box;
+    const std::size_t n = p.data.size();
+    const int free = box.freeCount();
+    const double dof = static_cast<double>(n) - free;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double variance = dof > 0 ? trial.squares / dof : nan;
+    const Covariance cov = covarianceOf(layout, p.data, box, variance);
+    const auto covOf = [&](std::size_t a, std::size_t b) {
+        const int ia = cov.index[a], ib = cov.index[b];
+        if (ia < 0 || ib < 0)
+            return 0.0;
+        return cov.matrix(ia, ib);
+    };
+
+    // Peaks in rising Tm.
+    std::vector<int> order(c.models.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return box.values[static_cast<std::size_t>(kPeakParameters * a + kTm)] <
+               box.values[static_cast<std::size_t>(kPeakParameters * b + kTm)];
+    });
+    std::vector<int> rank(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        rank[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+
+    const bool hasBeta = in.betaKPerMin.has_value();
+    const double betaSec = hasBeta ? *in.betaKPerMin / 60 : 0; // K/s
+    r.components.assign(order.size(), std::vector<double>(n));
+    r.fitted.assign(n, 0.0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto src = static_cast<std::size_t>(order[k]);
+        const std::size_t j = kPeakParameters * src;
+        const PeakModel model = c.models[src];
+        Eigen::Matrix4d C;
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                C(a, b) = covOf(j + static_cast<std::size_t>(a), j + static_cast<std::size_t>(b));
+        const auto& v = box.values;
+        const PeakCurve<PeakJet> curve(model, PeakJet(v[j + kTm], kTm), PeakJet(v[j + kIm], kIm),
+                                       PeakJet(v[j + kEt], kEt), PeakJet(v[j + kOrder], kOrder),
+                                       layout.T0, layout.kEv);
+        PeakResult pr;
+        pr.model = model;
+        const auto direct = [&](int q, double scale) {
+            return Estimate{v[j + static_cast<std::size_t>(q)] * scale, std::sqrt(C(q, q)) * scale};
+        };
+        pr.Tm = direct(kTm, 1);
+        pr.Im = direct(kIm, p.yScale);
+        pr.Et = direct(kEt, 1);
+        pr.order = direct(kOrder, 1);
+        pr.area = propagate(curve.area(), C, p.yScale);
+        pr.nuOverBeta = propagate(curve.nuOverBeta(), C);
+        if (hasBeta) {
+            const Estimate nu = scaled(pr.nuOverBeta, betaSec);
+            pr.nu = nu;
+            pr.tau0 = Estimate{1 / nu.value, nu.error / (nu.value * nu.value)};
+            pr.charge = scaled(pr.area, 1 / betaSec);
+            if (in.areaCm2)
+                pr.Nt = scaled(*pr.charge, 1 / (p.constants.elemCharge * *in.areaCm2));
+        }
+        r.peaks.push_back(pr);
+        peakContribution(layout, p.data, static_cast<int>(src), &v[j], r.components[k].data(), nullptr);
+        for (std::size_t i = 0; i < n; ++i) {
+            r.components[k][i] *= p.yScale;
+            r.fitted[i] += r.components[k][i];
+        }
+    }
+
+    // The background, in its reported A, B, C.
+    r.background.kind = in.background.kind;
+    r.backgroundCurve.assign(n, 0.0);
+    if (in.background.kind != BackgroundKind::None) {
+        using BackgroundJet = ceres::Jet<double, 3>;
+        const int m = backgroundParameterCount(in.background.kind);
+        const auto j0 = static_cast<std::size_t>(layout.backgroundOffset());
+        BackgroundJet q[3], abc[3];
+        for (int k = 0; k < m; ++k)
+            q[k] = BackgroundJet(box.values[j0 + static_cast<std::size_t>(k)], k);
+        backgroundReported(in.background.kind, q, layout.frame, abc);
+        Eigen::Matrix3d C = Eigen::Matrix3d::Zero();
+        for (int a = 0; a < m; ++a)
+            for (int b = 0; b < m; ++b)
+                C(a, b) = covOf(j0 + static_cast<std::size_t>(a), j0 + static_cast<std::size_t>(b));
+        Estimate* out[3] = {&r.background.A, &r.background.B, &r.background.C};
+        for (int k = 0; k < 3; ++k) {
+            const Eigen::Vector3d g(abc[k].v[0], abc[k].v[1], abc[k].v[2]);
+            const double scale = k == 2 ? 1 : p.yScale; // C is in K
+            *out[k] = Estimate{abc[k].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
+        }
+        if (in.background.kind != BackgroundKind::Exponential)
+            r.background.C = Estimate{};
+        if (in.background.kind == BackgroundKind::Constant)
+            r.background.B = Estimate{};
+        backgroundContribution(layout, p.data, &box.values[j0], r.backgroundCurve.data(), nullptr);
+        for (std::size_t i = 0; i < n; ++i) {
+            r.backgroundCurve[i] *= p.yScale;
+            r.fitted[i] += r.backgroundCurve[i];
+        }
+    }
+
+    // The figures of the whole fit, in the data's units.
+    double absSum = 0, fittedSum = 0, squares = 0, mean = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        mean += in.I[i];
+    mean /= static_cast<double>(n);
+    double spread = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = in.I[i] - r.fitted[i];
+        absSum += std::fabs(d);
+        fittedSum += r.fitted[i];
+        squares += d * d;
+        spread += (in.I[i] - mean) * (in.I[i] - mean);
+    }
+    r.fom = 100 * absSum / fittedSum;
+    r.rSquared = 1 - squares / spread;
+    const double unit = in.weighting == Weighting::Unweighted ? p.yScale * p.yScale
+                        : in.weighting == Weighting::Poisson  ? p.yScale
+                                                              : 1;
+    r.reducedChiSquare = variance * unit;
+
+    if (!trial.summary.converged) {
+        FitWarning w;
+        w.kind = WarningKind::NotConverged;
+        w.text = "the fit did not converge: " + trial.summary.message;
+        r.warnings.push_back(w);
+    }
+    if (!cov.ok) {
+        FitWarning w;
+        w.kind = WarningKind::NoCovariance;
+        w.text = "the fit's covariance is singular: no standard errors";
+        r.warnings.push_back(w);
+    }
+    warnOnBounds(p, c, rank, r.warnings);
+    warnOnCorrelations(c, cov, rank, r.warnings);
+    return r;
+}
+
+// The robust refit from the least-squares one: the soft L1 loss at a tenth of the median
+// residual, so that all but the smallest residuals count by their size.
+Trial robustRefit(const Prepared& p, Trial t, int& iterations)
+{
+    const CurveLayout layout = layoutOf(p, t.config);
+    std::vector<double> yhat;
+    weightedSquares(layout, p.data, t.config.box.values, &yhat);
+    std::vector<double> r(p.data.size());
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = std::fabs(p.data.w[i] * (yhat[i] - p.data.y[i]));
+    std::nth_element(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(r.size() / 2), r.end());
+    SolverOptions o = leastSquares(p);
+    o.loss = Loss::Robust;
+    o.robustScale = std::max(1e-12, 0.1 * r[r.size() / 2]);
+    t.summary = solveCurve(layout, p.data, t.config.box, o);
+    iterations += t.summary.iterations;
+    t.squares = weightedSquares(layout, p.data, t.config.box.values);
+    return t;
+}
+
+} // namespace
 
 FitResult fitCurve(const FitInput& input)
 {
-    if (input.T.size() != input.I.size())
-        throw FitError("the temperatures and the signal differ in length");
-    FitResult result;
-    result.constants = constantsOf(input.constants);
-    result.channel = input.channel;
-    result.betaKPerMin = input.betaKPerMin;
-    result.T0 = input.T0 ? *input.T0 : (input.T.empty() ? kNotAvailable : input.T.front());
-    result.fitted.assign(input.T.size(), 0.0);
-    result.backgroundCurve.assign(input.T.size(), 0.0);
+    const auto started = std::chrono::steady_clock::now();
+    validate(input);
+    const Prepared p = prepare(input);
+    int iterations = 0;
+    const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    Choice choice = choosePeaks(p, guesses, iterations);
+    // The chosen configuration on every reading, then the restarts.
+    Trial trial = solve(p, choice.trial.config, p.data, input.maxIterations);
+    iterations += trial.iterations;
+    trial = multiStart(p, std::move(trial), p.data, iterations);
+    if (input.loss == Loss::Robust)
+        trial = robustRefit(p, std::move(trial), iterations);
+    FitResult result = buildResult(p, trial, choice);
+    result.iterations = iterations;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }
 
-std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned /*threads*/,
+std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads,
                                 const FitProgress& progress)
 {
     std::vector<FitOutcome> outcomes(inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        try {
-            outcomes[i].result = fitCurve(inputs[i]);
-        } catch (const FitError& e) {
-            outcomes[i].error = e.what();
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, inputs.size()));
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::mutex progressMutex;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < inputs.size(); i = next++) {
+            try {
+                outcomes[i].result = fitCurve(inputs[i]);
+            } catch (const FitError& e) {
+                outcomes[i].error = e.what();
+            } catch (const std::exception& e) {
+                outcomes[i].error = std::string("the fit failed: ") + e.what();
+            }
+            const std::lock_guard<std::mutex> lock(progressMutex);
+            ++done;
+            if (progress)
+                progress(done, inputs.size());
         }
-        if (progress)
-            progress(i + 1, inputs.size());
-    }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
     return outcomes;
 }
 

@@ -37,12 +37,13 @@ enum class PeakModel { FirstOrder, SecondOrder, GeneralOrder, MixedOrder, Otor }
 enum class BackgroundKind { None, Constant, Linear, Exponential };
 
 // Point: each reading is the signal at its temperature Tᵢ. ChannelMean: each reading is
-// the mean over its channel [Tᵢ₋₁, Tᵢ]; the first reading's channel starts at T0 − (T₁ − T₀)
-// mirrored, i.e. it has the width of the second channel.
+// the mean over its channel [Tᵢ₋₁, Tᵢ]; the first reading's channel has the width of the
+// second, and T0 defaults to that channel's start.
 enum class ChannelMode { Point, ChannelMean };
 
-// Residual weights: Unweighted (yᵢ − ŷᵢ), Poisson ((yᵢ − ŷᵢ)/√max(ŷᵢ, floor)) and
-// Relative ((yᵢ − ŷᵢ)/max(|ŷᵢ|, floor)), the floor a small share of the peak height.
+// Residual weights, from the measured values: Unweighted (yᵢ − ŷᵢ), Poisson
+// ((yᵢ − ŷᵢ)/√max(|yᵢ|, floor)) and Relative ((yᵢ − ŷᵢ)/max(|yᵢ|, floor)), the floor 1% of
+// the largest |yᵢ|.
 enum class Weighting { Unweighted, Poisson, Relative };
 
 // LeastSquares: Σ r²; Robust: an L1-like loss (Σ |r| for residuals well above the noise),
@@ -124,9 +125,13 @@ struct FitInput {
     std::optional<double> betaKPerMin; // heating rate, K/min; ν, τ₀, Q and Nt need it
     std::optional<double> areaCm2;     // sample area, cm²; Nt needs it
     std::optional<double> T0;          // K, where the traps start to empty; default T.front()
+                                       // (channel means: the first channel's start)
 
     int maxIterations = 200;
-    unsigned seed = 1; // of the multi-start: the same input always gives the same answer
+    // Restarts from perturbed values after the first fit of the final peak count, the best
+    // kept; their perturbations come from `seed`: the same input always gives the same answer.
+    int multiStarts = 3;
+    unsigned seed = 1;
 };
 
 // A value with its standard error from the fit's covariance (0 for a fixed parameter,
@@ -199,7 +204,8 @@ struct FitResult {
 
     bool peakCountChosen = false; // true when the criterion chose the count
     Criterion criterion = Criterion::Bic;
-    std::vector<double> criterionValues; // per count tried, from the smallest; chosen is min
+    std::vector<int> criterionCounts;    // the peak counts tried, rising
+    std::vector<double> criterionValues; // the criterion of each; the chosen count's is least
 
     std::vector<FitWarning> warnings;
 };

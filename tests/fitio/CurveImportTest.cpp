@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,40 @@ TEST(CurveImport, MissingFileIsNamed)
     } catch (const ImportError& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/run.csv: cannot open: No such file or directory");
     }
+}
+
+} // namespace
+} // namespace tsc::fitio
+
+namespace tsc::fitio {
+namespace {
+
+TEST(CurveImport, PreviewShowsTheFirstLinesAsTheyAre)
+{
+    char name[] = "/tmp/tsc-preview-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const std::string text = "T;I\r\n300;1,5\r\n\r\n301;2\r\n302;3\r\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    EXPECT_EQ(previewLines(name, 4), (std::vector<std::string>{"T;I", "300;1,5", "", "301;2"}));
+    EXPECT_EQ(previewLines(name, 100).size(), 5u);
+    // The choices a panel shows after reading, and reading again with one changed.
+    ImportChoices choices = importCurve(name).layout.choices;
+    EXPECT_EQ(choices.delimiter, Delimiter::Semicolon);
+    EXPECT_EQ(choices.decimalMark, DecimalMark::Comma);
+    choices.temperatureUnit = TemperatureUnit::Celsius;
+    EXPECT_EQ(importCurve(name, choices).temperature.front(), 300 + 273.15);
+    std::remove(name);
+}
+
+TEST(ImportChoices, NamesForAPanel)
+{
+    EXPECT_EQ(delimiterName(Delimiter::Semicolon), "semicolon");
+    EXPECT_EQ(decimalMarkName(DecimalMark::Comma), "comma");
+    EXPECT_EQ(temperatureUnitName(TemperatureUnit::Celsius), "°C");
+    EXPECT_EQ(abscissaName(Abscissa::Minutes), "time (min)");
+    EXPECT_EQ(abscissaName(Abscissa::Detect), "detect");
 }
 
 } // namespace

@@ -1,0 +1,345 @@
+#include "FitCommand.h"
+
+#include <charconv>
+#include <functional>
+
+#include "TsccurveOptions.h"
+#include "fitio/NumberField.h"
+
+namespace tsc {
+
+const char* const kFitUsage =
+    "usage: tsccurve fit FILE... [options]\n"
+    "\n"
+    "Fits the peaks of measured curves (TSC, thermoluminescence, depolarisation) and reports\n"
+    "each peak's trap parameters with their standard errors. FILE is a text table of\n"
+    "temperature and signal (- for standard input), such as the listing tsccurve prints.\n"
+    "\n"
+    "Import:\n"
+    "  --delimiter D   comma, semicolon, tab or spaces (default: detected)\n"
+    "  --columns T,I   the temperature and signal columns, by number or header name\n"
+    "                  (default 1,2)\n"
+    "  --celsius       temperatures (and --t0) in degrees Celsius (default: K, or the header's)\n"
+    "  --time s|min    the first chosen column is the time since heating began: the\n"
+    "                  temperature is --t0 plus the heating rate times the time\n"
+    "  --t0 T          the temperature at time 0, for --time\n"
+    "Models:\n"
+    "  --model M       first, second, general, mixed or otor (default first)\n"
+    "  --order X       start of every peak's order parameter (b, alpha or R)\n"
+    "  --background B  none, constant, linear or exponential (default none)\n"
+    "  --channel       each reading is the mean over its temperature channel\n"
+    "Fitting:\n"
+    "  --peaks N       the number of peaks, 1 to 15 (default: chosen by BIC)\n"
+    "  --start SPEC    one peak's starts, e.g. 'Tm=387,Et=1.2'; names Tm, Im, Et, b, alpha,\n"
+    "                  R, model; a value ending in ! is fixed; repeat for more peaks\n"
+    "  --start-file F  one SPEC per line (# comments)\n"
+    "  --weights W     none, poisson or relative (default none)\n"
+    "  --loss L        squares or robust (L1-like, for a small FOM) (default squares)\n"
+    "  --constants C   tool (k = 1.38e-23 J/K, q = 1.602e-19 C, the default) or codata\n"
+    "Physical:\n"
+    "  --beta B        heating rate, K/min: for nu, tau0, Q and Nt; once for all files or\n"
+    "                  once per file\n"
+    "  --area S        sample area, cm2: for Nt\n"
+    "Output:\n"
+    "  --json FILE     the reports as JSON (one object, or an array for several files);\n"
+    "                  - writes it to standard output instead of the table\n"
+    "  --components FILE  CSV of T, measured, fitted, each peak, background, residual\n"
+    "                  (FILE-1.csv, FILE-2.csv, ... for several files)\n"
+    "  --methods       cross-checks of one isolated peak: initial rise, peak shape, and\n"
+    "                  with files at different heating rates the heating-rate method\n"
+    "  --help          show this help and exit\n"
+    "\n"
+    "Files are fitted independently, on every core. Exit status: 0 when every file was\n"
+    "fitted, 1 when a file could not be read or fitted (the message names file:line), 2\n"
+    "for a bad command line.\n";
+
+namespace {
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+double numberOf(const std::string& option, const std::string& value)
+{
+    const std::optional<double> number = optionNumber(value);
+    if (!number)
+        throw UsageError(option + " takes a number, not '" + value + "'");
+    return *number;
+}
+
+double positiveNumberOf(const std::string& option, const std::string& value)
+{
+    const double number = numberOf(option, value);
+    if (!(number > 0))
+        throw UsageError(option + " takes a number above 0, not '" + value + "'");
+    return number;
+}
+
+template <typename Enum>
+Enum choiceOf(const std::string& option, const std::string& value,
+              std::initializer_list<std::pair<const char*, Enum>> choices)
+{
+    std::string names;
+    for (const auto& [name, choice] : choices) {
+        if (value == name)
+            return choice;
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    throw UsageError(option + " takes " + names + ", not '" + value + "'");
+}
+
+fit::PeakModel modelOf(const std::string& option, const std::string& value)
+{
+    return choiceOf<fit::PeakModel>(option, value,
+                                    {{"first", fit::PeakModel::FirstOrder},
+                                     {"second", fit::PeakModel::SecondOrder},
+                                     {"general", fit::PeakModel::GeneralOrder},
+                                     {"mixed", fit::PeakModel::MixedOrder},
+                                     {"otor", fit::PeakModel::Otor}});
+}
+
+// The items of a start spec: split at each comma that a name and "=" follow.
+std::vector<std::string> startItems(const std::string& spec)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+        if (spec[i] != ',')
+            continue;
+        std::size_t j = i + 1;
+        while (j < spec.size() && isLetter(spec[j]))
+            ++j;
+        if (j > i + 1 && j < spec.size() && spec[j] == '=') {
+            items.push_back(spec.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    items.push_back(spec.substr(start));
+    return items;
+}
+
+struct Option {
+    const char* name;
+    bool takesValue;
+    std::function<void(FitCommand&, const std::string& option, const std::string& value)> apply;
+};
+
+const std::vector<Option>& options()
+{
+    using fitio::Delimiter;
+    static const std::vector<Option> table = {
+        {"--delimiter", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.import.delimiter = choiceOf<Delimiter>(o, v, {{"comma", Delimiter::Comma},
+                                                             {"semicolon", Delimiter::Semicolon},
+                                                             {"tab", Delimiter::Tab},
+                                                             {"spaces", Delimiter::Spaces}});
+         }},
+        {"--columns", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             const std::size_t comma = v.find(',');
+             if (comma == std::string::npos || comma == 0 || comma + 1 == v.size() ||
+                 v.find(',', comma + 1) != std::string::npos)
+                 throw UsageError(o + " takes two columns, T,I, not '" + v + "'");
+             c.import.temperatureColumn = v.substr(0, comma);
+             c.import.signalColumn = v.substr(comma + 1);
+         }},
+        {"--celsius", false, [](FitCommand& c, const std::string&, const std::string&) {
+             c.import.temperatureUnit = fitio::TemperatureUnit::Celsius;
+         }},
+        {"--time", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.import.abscissa = choiceOf<fitio::Abscissa>(o, v, {{"s", fitio::Abscissa::Seconds},
+                                                                  {"min", fitio::Abscissa::Minutes}});
+         }},
+        {"--t0", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.import.startTemperature = numberOf(o, v);
+         }},
+        {"--model", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.model = modelOf(o, v);
+         }},
+        {"--order", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.order = numberOf(o, v);
+         }},
+        {"--background", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.background = choiceOf<fit::BackgroundKind>(o, v, {{"none", fit::BackgroundKind::None},
+                                                                 {"constant", fit::BackgroundKind::Constant},
+                                                                 {"linear", fit::BackgroundKind::Linear},
+                                                                 {"exponential", fit::BackgroundKind::Exponential}});
+         }},
+        {"--channel", false, [](FitCommand& c, const std::string&, const std::string&) {
+             c.channel = fit::ChannelMode::ChannelMean;
+         }},
+        {"--peaks", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             int n = 0;
+             const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (error != std::errc() || end != v.data() + v.size() || n < 1 || n > 15)
+                 throw UsageError(o + " takes a whole number from 1 to 15, not '" + v + "'");
+             c.peakCount = n;
+         }},
+        {"--start", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             // The model is applied after all options are read (see parseFitCommand).
+             c.starts.push_back(parseStartSpec(v, fit::PeakModel::FirstOrder, o + " '" + v + "'"));
+         }},
+        {"--start-file", true, [](FitCommand& c, const std::string&, const std::string& v) {
+             c.startFile = v;
+         }},
+        {"--weights", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.weighting = choiceOf<fit::Weighting>(o, v, {{"none", fit::Weighting::Unweighted},
+                                                           {"poisson", fit::Weighting::Poisson},
+                                                           {"relative", fit::Weighting::Relative}});
+         }},
+        {"--loss", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.loss = choiceOf<fit::Loss>(o, v, {{"squares", fit::Loss::LeastSquares},
+                                                 {"robust", fit::Loss::Robust}});
+         }},
+        {"--constants", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.constants = choiceOf<fit::ConstantsKind>(o, v, {{"tool", fit::ConstantsKind::Tool},
+                                                               {"codata", fit::ConstantsKind::Codata}});
+         }},
+        {"--beta", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.betas.push_back(positiveNumberOf(o, v));
+         }},
+        {"--area", true, [](FitCommand& c, const std::string& o, const std::string& v) {
+             c.areaCm2 = positiveNumberOf(o, v);
+         }},
+        {"--json", true, [](FitCommand& c, const std::string&, const std::string& v) { c.jsonFile = v; }},
+        {"--components", true, [](FitCommand& c, const std::string&, const std::string& v) {
+             c.componentsFile = v;
+         }},
+        {"--methods", false, [](FitCommand& c, const std::string&, const std::string&) { c.methods = true; }},
+    };
+    return table;
+}
+
+// A start set-up's model: the one its spec names, else the command's --model.
+void applyModel(fit::PeakSetup& setup, bool named, fit::PeakModel model)
+{
+    if (!named)
+        setup.model = model;
+}
+
+} // namespace
+
+std::optional<double> optionNumber(std::string_view text)
+{
+    const char mark = fitio::decimalMarkOf(text) == ',' ? ',' : '.';
+    double value = 0;
+    if (fitio::parseNumberField(text, mark, value) != fitio::NumberStatus::Ok)
+        return std::nullopt;
+    return value;
+}
+
+fit::PeakSetup parseStartSpec(const std::string& spec, fit::PeakModel model, const std::string& what)
+{
+    fit::PeakSetup setup;
+    setup.model = model;
+    for (const std::string& item : startItems(spec)) {
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos)
+            throw UsageError(what + ": expected NAME=VALUE, not '" + item + "'");
+        const std::string name = item.substr(0, equals);
+        std::string value = item.substr(equals + 1);
+        if (name == "model") {
+            setup.model = modelOf(what + ": model", value);
+            continue;
+        }
+        fit::ParameterSetting* target = name == "Tm"   ? &setup.Tm
+                                        : name == "Im" ? &setup.Im
+                                        : name == "Et" ? &setup.Et
+                                        : (name == "b" || name == "alpha" || name == "R" || name == "order")
+                                            ? &setup.order
+                                            : nullptr;
+        if (!target)
+            throw UsageError(what + ": unknown name '" + name + "' (Tm, Im, Et, b, alpha, R, model)");
+        const bool fixed = !value.empty() && value.back() == '!';
+        if (fixed)
+            value.pop_back();
+        const std::optional<double> number = optionNumber(value);
+        if (!number)
+            throw UsageError(what + ": " + name + " takes a number, not '" + value + "'");
+        target->start = *number;
+        target->fixed = fixed;
+    }
+    return setup;
+}
+
+FitCommand parseFitCommand(const std::vector<std::string>& args)
+{
+    FitCommand command;
+    std::vector<bool> modelNamed;
+    bool filesOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (filesOnly) {
+            command.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            filesOnly = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            command.action = FitCommand::Action::Help;
+            return command;
+        }
+        if (arg == "-" || arg.rfind("-", 0) != 0) {
+            command.files.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const Option* option = nullptr;
+        for (const Option& o : options())
+            if (name == o.name)
+                option = &o;
+        if (!option)
+            throw UsageError("unknown option '" + arg + "'");
+        std::string value;
+        if (option->takesValue) {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                throw UsageError("option '" + arg + "' needs a value");
+        } else if (equals != std::string::npos) {
+            throw UsageError("option '" + name + "' takes no value");
+        }
+        const std::size_t before = command.starts.size();
+        option->apply(command, name, value);
+        if (command.starts.size() > before)
+            modelNamed.push_back(value.find("model=") != std::string::npos);
+    }
+    for (std::size_t p = 0; p < command.starts.size(); ++p)
+        applyModel(command.starts[p], modelNamed[p], command.model);
+    if (command.files.empty())
+        throw UsageError("no file to fit");
+    if (command.betas.size() > 1 && command.betas.size() != command.files.size())
+        throw UsageError("--beta given " + std::to_string(command.betas.size()) + " times for " +
+                         std::to_string(command.files.size()) + " files: give it once, or once per file");
+    if (command.import.abscissa != fitio::Abscissa::Detect) {
+        if (command.betas.empty() || !command.import.startTemperature)
+            throw UsageError("--time needs --beta and --t0");
+    }
+    std::size_t stdinCount = 0;
+    for (const std::string& f : command.files)
+        stdinCount += f == "-";
+    if (stdinCount > 1)
+        throw UsageError("standard input (-) can be read only once");
+    if (command.peakCount && static_cast<std::size_t>(*command.peakCount) < command.starts.size())
+        throw UsageError("--peaks " + std::to_string(*command.peakCount) + " but " +
+                         std::to_string(command.starts.size()) + " --start set-ups");
+    return command;
+}
+
+std::string componentsFileFor(const std::string& file, std::size_t index, std::size_t count)
+{
+    if (count == 1)
+        return file;
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 &&
+                              (slash == std::string::npos || dot > slash + 1);
+    const std::string suffix = "-" + std::to_string(index + 1);
+    if (!hasExtension)
+        return file + suffix;
+    return file.substr(0, dot) + suffix + file.substr(dot);
+}
+
+} // namespace tsc

@@ -1,0 +1,60 @@
+#pragma once
+// The command line of `tsccurve fit FILE… [options]`.
+//   {"a.csv", "--peaks", "2", "--beta=2"} -> files {"a.csv"}, peakCount 2, betas {2}
+//   {"a.csv", "b.csv", "--beta", "2", "--beta", "5"} -> one heating rate per file
+//   {"-", "--columns", "T,I", "--celsius"}  -> standard input, columns by header name, °C
+//   {"a.csv", "--start", "Tm=387,Et=1.2"}   -> one peak set-up: starts Tm 387, Et 1.2
+//   {"a.csv", "--model", "cubic"}           -> throws UsageError
+//   {}                                      -> throws UsageError (no file)
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fit/FitTypes.h"
+#include "fitio/ImportChoices.h"
+
+namespace tsc {
+
+struct FitCommand {
+    enum class Action { Run, Help };
+    Action action = Action::Run;
+    std::vector<std::string> files;
+    fitio::ImportChoices import;
+    std::vector<double> betas;          // none, one for all files, or one per file
+    std::optional<double> areaCm2;
+    fit::PeakModel model = fit::PeakModel::FirstOrder;
+    std::optional<double> order;        // start of every peak's order parameter
+    std::optional<int> peakCount;
+    std::vector<fit::PeakSetup> starts; // from --start, in the order given
+    std::optional<std::string> startFile;
+    fit::BackgroundKind background = fit::BackgroundKind::None;
+    fit::ChannelMode channel = fit::ChannelMode::Point;
+    fit::Weighting weighting = fit::Weighting::Unweighted;
+    fit::Loss loss = fit::Loss::LeastSquares;
+    fit::ConstantsKind constants = fit::ConstantsKind::Tool;
+    std::optional<std::string> jsonFile;       // "-": standard output, instead of the table
+    std::optional<std::string> componentsFile;
+    bool methods = false;
+};
+
+// Throws UsageError for a bad command line.
+FitCommand parseFitCommand(const std::vector<std::string>& args);
+
+// One peak's set-up from "Tm=387,Et=1.2,b=1.5!": names Tm, Im, Et and the order parameter
+// (b, alpha, R or order), optionally model=first|second|general|mixed|otor; a value with
+// "!" after it is fixed. Numbers take "." or the locale's ",": "Tm=387,5,Et=1,2" is two
+// items. Throws UsageError with `what` naming the option or file line.
+fit::PeakSetup parseStartSpec(const std::string& spec, fit::PeakModel model, const std::string& what);
+
+// A number of an option: "2.5", and "2,5" too; not "2e", "inf", "".
+std::optional<double> optionNumber(std::string_view text);
+
+// --components FILE for the index-th of `count` inputs: FILE itself for one input,
+// "c.csv" -> "c-2.csv" (from 1) for several.
+std::string componentsFileFor(const std::string& file, std::size_t index, std::size_t count);
+
+extern const char* const kFitUsage;
+
+} // namespace tsc

@@ -1,0 +1,232 @@
+#include "FitRun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "ListingFile.h"
+#include "TsccurveOptions.h"
+#include "calc/Exceptions.h"
+#include "fit/Fit.h"
+#include "fit/Methods.h"
+#include "fitio/CurveImport.h"
+#include "fitio/FitReport.h"
+
+namespace tsc {
+
+namespace {
+
+constexpr int kExitFailure = 1;
+
+void complain(const std::string& text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
+}
+
+// The start file: one set-up a line; blank lines and # comments skipped. Throws
+// std::runtime_error "starts.txt:2: Et takes a number, not 'x'".
+std::vector<fit::PeakSetup> readStartFile(const std::string& path, fit::PeakModel model)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
+    std::vector<fit::PeakSetup> setups;
+    std::string line;
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        const std::size_t last = line.find_last_not_of(" \t");
+        // parseStartSpec's UsageError names path:line; here it is a bad file, not usage.
+        try {
+            setups.push_back(parseStartSpec(line.substr(first, last - first + 1), model,
+                                            path + ":" + std::to_string(number)));
+        } catch (const UsageError& e) {
+            throw std::runtime_error(e.what());
+        }
+    }
+    return setups;
+}
+
+// The curve's data move into the fit's input; the curve keeps its layout.
+fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve,
+                          const std::vector<fit::PeakSetup>& setups, std::optional<double> beta)
+{
+    fit::FitInput in;
+    in.T = std::move(curve.temperature);
+    in.I = std::move(curve.signal);
+    in.peaks = setups;
+    in.peakCount = command.peakCount;
+    // --order reaches automatic peaks through set-ups: one per peak when the count is given.
+    if (command.order && command.peakCount && in.peaks.size() < static_cast<std::size_t>(*command.peakCount)) {
+        fit::PeakSetup setup;
+        setup.model = command.model;
+        in.peaks.resize(static_cast<std::size_t>(*command.peakCount), setup);
+    }
+    if (command.order)
+        for (fit::PeakSetup& p : in.peaks)
+            if (!p.order.start)
+                p.order.start = command.order;
+    in.model = command.model;
+    in.background.kind = command.background;
+    in.channel = command.channel;
+    in.weighting = command.weighting;
+    in.loss = command.loss;
+    in.constants = command.constants;
+    in.betaKPerMin = beta;
+    in.areaCm2 = command.areaCm2;
+    return in;
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    if (path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return true;
+    }
+    try {
+        saveListingFile(path, text);
+        return true;
+    } catch (const Exception& e) {
+        complain(e.message());
+        return false;
+    }
+}
+
+} // namespace
+
+int runFitCommand(const FitCommand& command, const std::string& separator)
+{
+    int status = 0;
+    std::vector<fit::PeakSetup> setups = command.starts;
+    if (command.startFile) {
+        try {
+            const std::vector<fit::PeakSetup> more = readStartFile(*command.startFile, command.model);
+            setups.insert(setups.end(), more.begin(), more.end());
+        } catch (const std::runtime_error& e) {
+            complain(e.what());
+            return kExitFailure;
+        }
+    }
+
+    const std::size_t count = command.files.size();
+    const auto betaFor = [&](std::size_t i) -> std::optional<double> {
+        if (command.betas.empty())
+            return std::nullopt;
+        return command.betas.size() == 1 ? command.betas[0] : command.betas[i];
+    };
+    std::vector<std::optional<fitio::MeasuredCurve>> curves(count);
+    std::vector<std::string> errors(count);
+    std::vector<fit::FitInput> inputs;
+    std::vector<std::size_t> inputOf(count, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        fitio::ImportChoices choices = command.import;
+        choices.heatingRate = betaFor(i);
+        try {
+            curves[i] = fitio::importCurve(command.files[i], choices);
+        } catch (const fitio::ImportError& e) {
+            errors[i] = e.what();
+            continue;
+        }
+        inputOf[i] = inputs.size();
+        inputs.push_back(fitInputFor(command, *curves[i], setups, betaFor(i)));
+    }
+
+    const bool showProgress = count > 1 && isatty(STDERR_FILENO);
+    const std::vector<fit::FitOutcome> outcomes =
+        fit::fitMany(inputs, 0, [&](std::size_t done, std::size_t total) {
+            if (showProgress)
+                std::fprintf(stderr, "\rtsccurve: fitted %zu of %zu%s", done, total, done == total ? "\n" : "");
+        });
+
+    const fit::Constants constants = fit::constantsOf(command.constants);
+    std::vector<std::optional<fitio::CrossChecks>> checks(count);
+    std::optional<fit::HeatingRateResult> rates;
+    if (command.methods) {
+        std::vector<fit::Curve> rateCurves;
+        std::vector<double> rateBetas;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (inputOf[i] == count)
+                continue;
+            const fit::FitInput& in = inputs[inputOf[i]];
+            const fit::Curve curve{in.T, in.I};
+            checks[i] = fitio::CrossChecks{fit::initialRise(curve, constants),
+                                           fit::peakShapeEnergies(curve, constants)};
+            if (betaFor(i)) {
+                rateCurves.push_back(curve);
+                rateBetas.push_back(*betaFor(i));
+            }
+        }
+        if (std::set<double>(rateBetas.begin(), rateBetas.end()).size() >= 2) {
+            try {
+                rates = fit::heatingRateMethod(rateCurves, rateBetas, constants);
+            } catch (const fit::FitError& e) {
+                complain("heating-rate method: " + std::string(e.what()));
+            }
+        }
+    }
+
+    const bool tableToStdout = !(command.jsonFile && *command.jsonFile == "-");
+    std::vector<std::string> jsonObjects;
+    bool firstReport = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& name = command.files[i];
+        if (inputOf[i] == count || !outcomes[inputOf[i]].result) {
+            const std::string error =
+                inputOf[i] == count ? errors[i] : name + ": " + outcomes[inputOf[i]].error;
+            complain(error);
+            jsonObjects.push_back(fitio::failedFitJson(name, error));
+            status = kExitFailure;
+            continue;
+        }
+        const fit::FitInput& in = inputs[inputOf[i]];
+        const fit::FitResult& result = *outcomes[inputOf[i]].result;
+        fitio::FitReport report;
+        report.name = name;
+        report.input = &in;
+        report.result = &result;
+        report.crossChecks = checks[i] ? &*checks[i] : nullptr;
+        report.heatingRate = rates ? &*rates : nullptr;
+        report.signalUnit = curves[i]->layout.signalUnit;
+        if (tableToStdout) {
+            const std::string table = (firstReport ? "" : "\n") + fitio::fitTable(report, separator);
+            std::fwrite(table.data(), 1, table.size(), stdout);
+        }
+        firstReport = false;
+        jsonObjects.push_back(fitio::fitJson(report));
+        if (command.componentsFile &&
+            !writeFile(componentsFileFor(*command.componentsFile, i, count), fitio::componentsCsv(in, result)))
+            status = kExitFailure;
+    }
+    if (rates && tableToStdout) {
+        std::vector<std::string> names;
+        std::vector<double> betas;
+        for (std::size_t i = 0; i < count; ++i)
+            if (inputOf[i] != count && betaFor(i)) {
+                names.push_back(command.files[i]);
+                betas.push_back(*betaFor(i));
+            }
+        const std::string table = "\n" + fitio::heatingRateTable(*rates, names, betas, separator);
+        std::fwrite(table.data(), 1, table.size(), stdout);
+    }
+    if (command.jsonFile) {
+        const std::string json = count == 1 ? jsonObjects.front() + "\n" : fitio::jsonArray(jsonObjects);
+        if (!writeFile(*command.jsonFile, json))
+            status = kExitFailure;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tsccurve: cannot write the report\n");
+        return kExitFailure;
+    }
+    return status;
+}
+
+} // namespace tsc

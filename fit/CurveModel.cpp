@@ -1,0 +1,101 @@
+#include "CurveModel.h"
+
+#include <algorithm>
+
+#include <ceres/jet.h>
+
+#include "PeakModel.h"
+
+namespace tsc::fit {
+
+namespace {
+
+using PeakJet = ceres::Jet<double, kPeakParameters>;
+using BackgroundJet = ceres::Jet<double, 3>;
+
+template <class S>
+S reading(const PeakCurve<S>& curve, const CurveData& data, ChannelMode channel,
+          std::size_t i)
+{
+    return channel == ChannelMode::ChannelMean ? curve.channelMean(data.start[i], data.T[i])
+                                               : curve.value(data.T[i]);
+}
+
+template <class S>
+S backgroundReading(const CurveLayout& layout, const CurveData& data, const S* p,
+                    std::size_t i)
+{
+    return layout.channel == ChannelMode::ChannelMean
+               ? backgroundChannelMean(layout.background, p, layout.frame, data.start[i],
+                                       data.T[i])
+               : backgroundValue(layout.background, p, layout.frame, data.T[i]);
+}
+
+} // namespace
+
+void peakContribution(const CurveLayout& layout, const CurveData& data, int peak,
+                      const double* theta, double* values, double* jacobian)
+{
+    const PeakModel model = layout.models[static_cast<std::size_t>(peak)];
+    const std::size_t n = data.size();
+    if (!jacobian) {
+        const PeakCurve<double> curve(model, theta[kTm], theta[kIm], theta[kEt],
+                                      theta[kOrder], layout.T0, layout.kEv);
+        for (std::size_t i = 0; i < n; ++i)
+            values[i] = reading(curve, data, layout.channel, i);
+        return;
+    }
+    const PeakCurve<PeakJet> curve(model, PeakJet(theta[kTm], kTm), PeakJet(theta[kIm], kIm),
+                                   PeakJet(theta[kEt], kEt), PeakJet(theta[kOrder], kOrder),
+                                   layout.T0, layout.kEv);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PeakJet v = reading(curve, data, layout.channel, i);
+        values[i] = v.a;
+        for (int k = 0; k < kPeakParameters; ++k)
+            jacobian[kPeakParameters * i + static_cast<std::size_t>(k)] = v.v[k];
+    }
+}
+
+void backgroundContribution(const CurveLayout& layout, const CurveData& data,
+                            const double* theta, double* values, double* jacobian)
+{
+    const int m = backgroundParameterCount(layout.background);
+    const std::size_t n = data.size();
+    if (!jacobian) {
+        for (std::size_t i = 0; i < n; ++i)
+            values[i] = backgroundReading(layout, data, theta, i);
+        return;
+    }
+    BackgroundJet p[3];
+    for (int k = 0; k < m; ++k)
+        p[k] = BackgroundJet(theta[k], k);
+    for (std::size_t i = 0; i < n; ++i) {
+        const BackgroundJet v = backgroundReading(layout, data, p, i);
+        values[i] = v.a;
+        for (int k = 0; k < m; ++k)
+            jacobian[static_cast<std::size_t>(m) * i + static_cast<std::size_t>(k)] = v.v[k];
+    }
+}
+
+std::vector<double> curveValues(const CurveLayout& layout, const CurveData& data,
+                                const std::vector<double>& parameters)
+{
+    const std::size_t n = data.size();
+    std::vector<double> sum(n, 0.0), part(n);
+    for (int p = 0; p < layout.peakCount(); ++p) {
+        peakContribution(layout, data, p, &parameters[static_cast<std::size_t>(kPeakParameters * p)],
+                         part.data(), nullptr);
+        for (std::size_t i = 0; i < n; ++i)
+            sum[i] += part[i];
+    }
+    if (layout.background != BackgroundKind::None) {
+        backgroundContribution(layout, data,
+                               &parameters[static_cast<std::size_t>(layout.backgroundOffset())],
+                               part.data(), nullptr);
+        for (std::size_t i = 0; i < n; ++i)
+            sum[i] += part[i];
+    }
+    return sum;
+}
+
+} // namespace tsc::fit

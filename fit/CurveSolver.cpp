@@ -1,0 +1,199 @@
+#include "CurveSolver.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <ceres/ceres.h>
+
+namespace tsc::fit {
+
+namespace {
+
+// One residual block for the whole curve, one parameter block per peak and one for the
+// background: each peak's derivatives come from its own 4-wide Jets.
+class CurveCost final : public ceres::CostFunction {
+public:
+    CurveCost(const CurveLayout& layout, const CurveData& data) : layout_(layout), data_(data)
+    {
+        set_num_residuals(static_cast<int>(data.size()));
+        for (int p = 0; p < layout.peakCount(); ++p)
+            mutable_parameter_block_sizes()->push_back(kPeakParameters);
+        if (layout.background != BackgroundKind::None)
+            mutable_parameter_block_sizes()->push_back(backgroundParameterCount(layout.background));
+    }
+
+    bool Evaluate(double const* const* parameters, double* residuals,
+                  double** jacobians) const override
+    {
+        const std::size_t n = data_.size();
+        std::fill(residuals, residuals + n, 0.0);
+        std::vector<double> part(n);
+        const int peaks = layout_.peakCount();
+        const int blocks = peaks + (layout_.background != BackgroundKind::None ? 1 : 0);
+        for (int b = 0; b < blocks; ++b) {
+            double* jac = jacobians ? jacobians[b] : nullptr;
+            int width;
+            if (b < peaks) {
+                peakContribution(layout_, data_, b, parameters[b], part.data(), jac);
+                width = kPeakParameters;
+            } else {
+                backgroundContribution(layout_, data_, parameters[b], part.data(), jac);
+                width = backgroundParameterCount(layout_.background);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                residuals[i] += part[i];
+            if (jac) {
+                for (std::size_t i = 0; i < n; ++i)
+                    for (int k = 0; k < width; ++k)
+                        jac[static_cast<std::size_t>(width) * i + static_cast<std::size_t>(k)] *= data_.w[i];
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            residuals[i] = data_.w[i] * (residuals[i] - data_.y[i]);
+            if (!std::isfinite(residuals[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const CurveLayout& layout_;
+    const CurveData& data_;
+};
+
+// Each parameter block's offset in the flat vector and its width.
+std::vector<std::pair<int, int>> blocksOf(const CurveLayout& layout)
+{
+    std::vector<std::pair<int, int>> blocks;
+    for (int p = 0; p < layout.peakCount(); ++p)
+        blocks.emplace_back(kPeakParameters * p, kPeakParameters);
+    if (layout.background != BackgroundKind::None)
+        blocks.emplace_back(layout.backgroundOffset(), backgroundParameterCount(layout.background));
+    return blocks;
+}
+
+} // namespace
+
+int ParameterBox::freeCount() const
+{
+    return static_cast<int>(std::count(fixed.begin(), fixed.end(), 0));
+}
+
+SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
+                         const SolverOptions& options)
+{
+    ceres::Problem::Options problemOptions;
+    ceres::Problem problem(problemOptions);
+    const auto blocks = blocksOf(layout);
+    std::vector<double*> pointers;
+    for (const auto& [offset, width] : blocks)
+        pointers.push_back(&box.values[static_cast<std::size_t>(offset)]);
+    ceres::LossFunction* loss = options.loss == Loss::Robust
+                                    ? new ceres::SoftLOneLoss(options.robustScale)
+                                    : nullptr;
+    problem.AddResidualBlock(new CurveCost(layout, data), loss, pointers);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const auto [offset, width] = blocks[b];
+        std::vector<int> fixedIndices;
+        for (int k = 0; k < width; ++k) {
+            const auto j = static_cast<std::size_t>(offset + k);
+            if (box.fixed[j]) {
+                fixedIndices.push_back(k);
+                continue;
+            }
+            if (std::isfinite(box.lower[j]))
+                problem.SetParameterLowerBound(pointers[b], k, box.lower[j]);
+            if (std::isfinite(box.upper[j]))
+                problem.SetParameterUpperBound(pointers[b], k, box.upper[j]);
+        }
+        if (static_cast<int>(fixedIndices.size()) == width)
+            problem.SetParameterBlockConstant(pointers[b]);
+        else if (!fixedIndices.empty())
+            problem.SetManifold(pointers[b], new ceres::SubsetManifold(width, fixedIndices));
+    }
+
+    ceres::Solver::Options solverOptions;
+    solverOptions.linear_solver_type = ceres::DENSE_QR;
+    solverOptions.max_num_iterations = options.maxIterations;
+    // Tight enough that exact curves come back to far below 1e-6 of every parameter.
+    solverOptions.function_tolerance = 1e-15;
+    solverOptions.gradient_tolerance = 1e-16;
+    solverOptions.parameter_tolerance = 1e-14;
+    solverOptions.logging_type = ceres::SILENT;
+    solverOptions.num_threads = 1;
+    ceres::Solver::Summary summary;
+    ceres::Solve(solverOptions, &problem, &summary);
+
+    SolverSummary out;
+    out.cost = summary.final_cost;
+    out.iterations = static_cast<int>(summary.iterations.size());
+    out.converged = summary.termination_type == ceres::CONVERGENCE;
+    out.message = summary.message;
+    return out;
+}
+
+double weightedSquares(const CurveLayout& layout, const CurveData& data,
+                       const std::vector<double>& values, std::vector<double>* fitted)
+{
+    const std::vector<double> yhat = curveValues(layout, data, values);
+    double sum = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const double r = data.w[i] * (yhat[i] - data.y[i]);
+        sum += r * r;
+    }
+    if (fitted)
+        *fitted = yhat;
+    return sum;
+}
+
+std::vector<double> normalMatrix(const CurveLayout& layout, const CurveData& data,
+                                 const ParameterBox& box)
+{
+    // The free parameters' positions in the flat vector.
+    std::vector<int> index(box.size(), -1);
+    int m = 0;
+    for (std::size_t j = 0; j < box.size(); ++j)
+        if (!box.fixed[j])
+            index[j] = m++;
+    std::vector<double> jtj(static_cast<std::size_t>(m) * static_cast<std::size_t>(m), 0.0);
+
+    // In slices of the data, so that the Jacobian held at once stays small.
+    constexpr std::size_t kSlice = 4096;
+    const auto blocks = blocksOf(layout);
+    for (std::size_t first = 0; first < data.size(); first += kSlice) {
+        const std::size_t count = std::min(kSlice, data.size() - first);
+        CurveData slice;
+        slice.T.assign(data.T.begin() + static_cast<std::ptrdiff_t>(first),
+                       data.T.begin() + static_cast<std::ptrdiff_t>(first + count));
+        if (!data.start.empty())
+            slice.start.assign(data.start.begin() + static_cast<std::ptrdiff_t>(first),
+                               data.start.begin() + static_cast<std::ptrdiff_t>(first + count));
+        std::vector<double> rows(count * box.size(), 0.0); // the slice's full Jacobian
+        std::vector<double> part(count), jac(count * kPeakParameters);
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const auto [offset, width] = blocks[b];
+            const double* theta = &box.values[static_cast<std::size_t>(offset)];
+            if (static_cast<int>(b) < layout.peakCount())
+                peakContribution(layout, slice, static_cast<int>(b), theta, part.data(), jac.data());
+            else
+                backgroundContribution(layout, slice, theta, part.data(), jac.data());
+            for (std::size_t i = 0; i < count; ++i)
+                for (int k = 0; k < width; ++k)
+                    rows[i * box.size() + static_cast<std::size_t>(offset + k)] =
+                        data.w[first + i] * jac[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(k)];
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const double* row = &rows[i * box.size()];
+            for (std::size_t a = 0; a < box.size(); ++a) {
+                if (index[a] < 0 || row[a] == 0)
+                    continue;
+                for (std::size_t c = 0; c < box.size(); ++c)
+                    if (index[c] >= 0)
+                        jtj[static_cast<std::size_t>(index[a] * m + index[c])] += row[a] * row[c];
+            }
+        }
+    }
+    return jtj;
+}
+
+} // namespace tsc::fit

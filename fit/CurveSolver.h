@@ -1,0 +1,49 @@
+#pragma once
+// The least-squares fit of a CurveModel to its data through Ceres: every parameter
+// bounded, any of them fixed, residuals wᵢ·(ŷᵢ − yᵢ), plain or with a soft L1 loss.
+
+#include <string>
+#include <vector>
+
+#include "fit/CurveModel.h"
+#include "fit/FitTypes.h"
+
+namespace tsc::fit {
+
+struct ParameterBox {
+    std::vector<double> values;
+    std::vector<double> lower;
+    std::vector<double> upper;
+    std::vector<char> fixed;
+
+    std::size_t size() const { return values.size(); }
+    int freeCount() const;
+};
+
+struct SolverOptions {
+    Loss loss = Loss::LeastSquares;
+    double robustScale = 0; // Robust: residuals well beyond this count by their size
+    int maxIterations = 200;
+};
+
+struct SolverSummary {
+    double cost = 0;       // ½·Σ ρ(rᵢ²)
+    int iterations = 0;
+    bool converged = false;
+    std::string message;   // the solver's own account of why it stopped
+};
+
+// Fits `box.values` in place.
+SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
+                         const SolverOptions& options);
+
+// Σ (wᵢ·(ŷᵢ − yᵢ))² at `values`, and ŷ.
+double weightedSquares(const CurveLayout& layout, const CurveData& data,
+                       const std::vector<double>& values, std::vector<double>* fitted = nullptr);
+
+// JᵀJ over the free parameters (in the order of `box`, fixed ones left out) of the weighted
+// residuals, accumulated reading by reading so that its size does not grow with the data.
+std::vector<double> normalMatrix(const CurveLayout& layout, const CurveData& data,
+                                 const ParameterBox& box);
+
+} // namespace tsc::fit

@@ -1,0 +1,62 @@
+#pragma once
+// A fit's report for people (the table tsccurve fit prints), for scripts (JSON) and for
+// plotting (the components as CSV).
+//
+//   FitReport report{"run1.csv", input, result};
+//   fitTable(report, ".")  -> "run1.csv: 101 points, 200 to 400 K\n" … one block per peak
+//   fitJson(report)        -> {"file":"run1.csv","points":101,…,"peaks":[{"model":
+//                             "first order","Tm":{"value":378.1,"error":0.0012},…}],…}
+//   componentsCsv(input, result) -> "T,measured,fitted,peak 1,background,residual\n"
+//                             "200,1.09e-18,1.0900000000000001e-18,…\n" …
+// JSON numbers are the shortest texts that read back to the same doubles; a value that
+// cannot be had is null. Peaks are numbered from 1 everywhere.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fit/FitTypes.h"
+#include "fit/Methods.h"
+
+namespace tsc::fitio {
+
+// The quick cross-checks of one isolated peak (--methods).
+struct CrossChecks {
+    fit::InitialRiseResult initialRise;
+    fit::PeakShapeResult peakShape;
+};
+
+struct FitReport {
+    std::string name;                     // the file, as given
+    const fit::FitInput* input = nullptr; // the data and the options as fitted
+    const fit::FitResult* result = nullptr;
+    const CrossChecks* crossChecks = nullptr;
+    // The heating-rate method over all the files of a run: shown in each file's JSON.
+    const fit::HeatingRateResult* heatingRate = nullptr;
+    std::string signalUnit;               // the header's unit of the signal, "" for none
+};
+
+// The readable table; numbers with `separator` as decimal mark.
+std::string fitTable(const FitReport& report, std::string_view separator);
+
+// One JSON object for the file.
+std::string fitJson(const FitReport& report);
+// The object for a file that could not be read or fitted: {"file":…,"error":…}.
+std::string failedFitJson(const std::string& name, const std::string& error);
+// Objects joined into one array, one object a line.
+std::string jsonArray(const std::vector<std::string>& objects);
+
+// The heating-rate method over several files (--methods with files at different rates).
+std::string heatingRateTable(const fit::HeatingRateResult& result,
+                             const std::vector<std::string>& names,
+                             const std::vector<double>& betasKPerMin, std::string_view separator);
+
+// T, measured, fitted, each peak, background, residual: one row per point, numbers as in
+// JSON (shortest round trip, "." as decimal mark), CR LF-free.
+std::string componentsCsv(const fit::FitInput& input, const fit::FitResult& result);
+
+// A JSON string literal: "a\"b" for a"b; control bytes as \u00XX.
+std::string jsonString(std::string_view text);
+
+} // namespace tsc::fitio

@@ -1,0 +1,189 @@
+// tsccurve fit end to end: its command line, its messages and exit codes, and reading the
+// files the way the fit gets them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FitCommand.h"
+#include "support/Program.h"
+
+namespace tsc {
+namespace {
+
+using testing::ProgramResult;
+using testing::runProgram;
+
+class FitProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/tsc-fit-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string file(const std::string& name, const std::string& text) const
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(dir_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static ProgramResult fit(std::vector<std::string> args, const std::vector<std::string>& env = {"LANG=C"})
+    {
+        args.insert(args.begin(), "fit");
+        return runProgram(TSCCURVE_PATH, args, env);
+    }
+
+    std::string dir_;
+};
+
+std::string usageAfter(const std::string& message)
+{
+    return "tsccurve fit: " + message + "\n" + kFitUsage;
+}
+
+TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
+{
+    const std::string a = file("a.txt", "300 1\n301 2\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "no file to fit"},
+        {{a, "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{a, "--model", "cubic"}, "--model takes first, second, general, mixed, otor, not 'cubic'"},
+        {{a, "--background=quadratic"}, "--background takes none, constant, linear, exponential, not 'quadratic'"},
+        {{a, "--delimiter", "pipe"}, "--delimiter takes comma, semicolon, tab, spaces, not 'pipe'"},
+        {{a, "--weights", "sqrt"}, "--weights takes none, poisson, relative, not 'sqrt'"},
+        {{a, "--loss", "l1"}, "--loss takes squares, robust, not 'l1'"},
+        {{a, "--constants", "nist"}, "--constants takes tool, codata, not 'nist'"},
+        {{a, "--time", "h"}, "--time takes s, min, not 'h'"},
+        {{a, "--peaks", "16"}, "--peaks takes a whole number from 1 to 15, not '16'"},
+        {{a, "--peaks", "2.5"}, "--peaks takes a whole number from 1 to 15, not '2.5'"},
+        {{a, "--beta", "0"}, "--beta takes a number above 0, not '0'"},
+        {{a, "--area", "x"}, "--area takes a number, not 'x'"},
+        {{a, "--order", "inf"}, "--order takes a number, not 'inf'"},
+        {{a, "--beta"}, "option '--beta' needs a value"},
+        {{a, "--celsius=yes"}, "option '--celsius' takes no value"},
+        {{a, "--columns", "1"}, "--columns takes two columns, T,I, not '1'"},
+        {{a, "--columns", "1,2,3"}, "--columns takes two columns, T,I, not '1,2,3'"},
+        {{a, "--start", "Tm=387,Q=1"}, "--start 'Tm=387,Q=1': unknown name 'Q' (Tm, Im, Et, b, alpha, R, model)"},
+        {{a, "--start", "Tm=abc"}, "--start 'Tm=abc': Tm takes a number, not 'abc'"},
+        {{a, "--start", "387"}, "--start '387': expected NAME=VALUE, not '387'"},
+        {{a, "--start", "model=cubic"}, "--start 'model=cubic': model takes first, second, general, mixed, otor, not 'cubic'"},
+        {{a, "--peaks", "1", "--start", "Tm=300", "--start", "Tm=310"}, "--peaks 1 but 2 --start set-ups"},
+        {{a, a, a, "--beta", "2", "--beta", "5"}, "--beta given 2 times for 3 files: give it once, or once per file"},
+        {{a, "--time", "s", "--beta", "2"}, "--time needs --beta and --t0"},
+        {{"-", "-"}, "standard input (-) can be read only once"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProgramResult r = fit(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, usageAfter(c.message));
+    }
+}
+
+TEST_F(FitProgram, HelpGoesToStdout)
+{
+    const ProgramResult r = fit({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kFitUsage);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(FitProgram, BadFilesGiveStatus1AndNameFileAndLine)
+{
+    const std::string bad = file("bad.txt", "T I\n300 1\n301 x\n");
+    const std::string falling = file("falling.txt", "300       1E-12\r\n299       2E-12\r\n");
+    const std::string empty = file("empty.txt", "");
+    const std::string binary = file("binary.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const std::string starts = file("starts.txt", "# peaks\nTm=300\nEt=x\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{bad}, "tsccurve: " + bad + ":3: column 2: expected a number, found 'x'\n"},
+        {{falling}, "tsccurve: " + falling + ":2: temperature 299 is not above 300 on line 1; temperatures must rise strictly\n"},
+        {{empty}, "tsccurve: " + empty + ": empty file\n"},
+        {{binary}, "tsccurve: " + binary + ":3: a NUL byte: not a text file\n"},
+        {{dir_ + "/none.txt"}, "tsccurve: " + dir_ + "/none.txt: cannot open: No such file or directory\n"},
+        {{bad, "--delimiter", "comma"}, "tsccurve: " + bad + ":2: one column; expected two or more (temperature and signal), separated by comma\n"},
+        {{bad, "--columns", "T,J"}, "tsccurve: " + bad + ":1: no column is named 'J' (the header names T, I)\n"},
+        {{bad, "--start-file", starts}, "tsccurve: " + starts + ":3: Et takes a number, not 'x'\n"},
+        {{bad, "--start-file", dir_ + "/no-starts.txt"}, "tsccurve: " + dir_ + "/no-starts.txt: cannot open: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ProgramResult r = fit(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(FitProgram, ABadFileAmongSeveralLeavesTheOthersReported)
+{
+    const std::string good = file("good.txt", "300 1\n301 2\n302 1\n");
+    const std::string bad = file("bad.txt", "300 1\n300 2\n");
+    const ProgramResult r = fit({good, bad, "--json", dir_ + "/fit.json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.rfind(good + ": 3 points, 300 to 302 K\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find(bad), std::string::npos);
+    EXPECT_EQ(r.err, "tsccurve: " + bad + ":2: temperature 300 is not above 300 on line 1; temperatures must rise strictly\n");
+    const std::string json = read("fit.json");
+    EXPECT_EQ(json.rfind("[\n{\"file\":\"" + good + "\",\"points\":3,", 0), 0u) << json;
+    EXPECT_NE(json.find(",\n{\"file\":\"" + bad + "\",\"error\":\"" + bad +
+                        ":2: temperature 300 is not above 300 on line 1; temperatures must rise strictly\"}\n]\n"),
+              std::string::npos)
+        << json;
+}
+
+TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
+{
+    const FitCommand c = parseFitCommand({"a.csv", "--columns=T,3", "--celsius", "--model", "general",
+                                          "--start", "Tm=387,5,Et=1,2!", "--start", "model=otor,R=0.5",
+                                          "--beta", "2", "--beta", "5", "--area", "0,5", "--peaks", "3",
+                                          "--", "--b.csv"});
+    EXPECT_EQ(c.files, (std::vector<std::string>{"a.csv", "--b.csv"}));
+    EXPECT_EQ(c.import.temperatureColumn, "T");
+    EXPECT_EQ(c.import.signalColumn, "3");
+    EXPECT_EQ(c.import.temperatureUnit, fitio::TemperatureUnit::Celsius);
+    ASSERT_EQ(c.starts.size(), 2u);
+    EXPECT_EQ(c.starts[0].model, fit::PeakModel::GeneralOrder);
+    EXPECT_EQ(c.starts[0].Tm.start, 387.5);
+    EXPECT_FALSE(c.starts[0].Tm.fixed);
+    EXPECT_EQ(c.starts[0].Et.start, 1.2);
+    EXPECT_TRUE(c.starts[0].Et.fixed);
+    EXPECT_EQ(c.starts[1].model, fit::PeakModel::Otor);
+    EXPECT_EQ(c.starts[1].order.start, 0.5);
+    EXPECT_EQ(c.betas, (std::vector<double>{2, 5}));
+    EXPECT_EQ(c.areaCm2, 0.5);
+    EXPECT_EQ(c.peakCount, 3);
+}
+
+TEST(FitCommand, ComponentsFilePerInput)
+{
+    EXPECT_EQ(componentsFileFor("c.csv", 0, 1), "c.csv");
+    EXPECT_EQ(componentsFileFor("c.csv", 1, 3), "c-2.csv");
+    EXPECT_EQ(componentsFileFor("out/c", 0, 2), "out/c-1");
+    EXPECT_EQ(componentsFileFor("a.b/c", 0, 2), "a.b/c-1");
+    EXPECT_EQ(componentsFileFor(".c", 0, 2), ".c-1");
+}
+
+} // namespace
+} // namespace tsc
