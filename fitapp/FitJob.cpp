@@ -1,11 +1,13 @@
 #include "FitJob.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "fit/Fit.h"
+#include "fit/PeakFinder.h"
 
 namespace tsc::fitapp {
 
@@ -13,12 +15,13 @@ namespace {
 
 struct Outcome {
     std::optional<fit::FitResult> result;
+    std::optional<std::vector<fit::PeakSetup>> starts;
     QString error;
 };
 
 } // namespace
 
-FitJob::FitJob(QObject* parent) : QObject(parent), fitter_(coreFitter()) {}
+FitJob::FitJob(QObject* parent) : QObject(parent), fitter_(coreFitter()), finder_(coreFinder()) {}
 
 FitJob::Fitter FitJob::coreFitter()
 {
@@ -26,7 +29,31 @@ FitJob::Fitter FitJob::coreFitter()
     return [](const fit::FitInput& input, const std::atomic<bool>&) { return fit::fitCurve(input); };
 }
 
-void FitJob::start(fit::FitInput input)
+FitJob::Finder FitJob::coreFinder()
+{
+    return [](const fit::FitInput& input) {
+        const fit::Constants c = fit::constantsOf(input.constants);
+        std::vector<fit::PeakGuess> guesses = fit::findPeaks(input.T, input.I, c.boltzmann / c.elemCharge);
+        std::sort(guesses.begin(), guesses.end(),
+                  [](const fit::PeakGuess& a, const fit::PeakGuess& b) { return a.Tm < b.Tm; });
+        std::vector<fit::PeakSetup> starts;
+        for (const fit::PeakGuess& g : guesses) {
+            fit::PeakSetup s;
+            s.model = input.model;
+            s.Tm.start = g.Tm;
+            s.Im.start = g.Im;
+            s.Et.start = g.Et;
+            starts.push_back(s);
+        }
+        return starts;
+    };
+}
+
+void FitJob::start(fit::FitInput input) { run(std::move(input), false); }
+
+void FitJob::startFindingPeaks(fit::FitInput input) { run(std::move(input), true); }
+
+void FitJob::run(fit::FitInput input, bool findOnly)
 {
     cancel();
     const std::uint64_t generation = ++generation_;
@@ -34,6 +61,7 @@ void FitJob::start(fit::FitInput input)
     cancelled_ = cancelled;
     running_ = true;
     result_.reset();
+    starts_.reset();
     error_.clear();
 
     auto* watcher = new QFutureWatcher<Outcome>(this);
@@ -44,15 +72,20 @@ void FitJob::start(fit::FitInput input)
         const Outcome outcome = watcher->result();
         running_ = false;
         result_ = outcome.result;
+        starts_ = outcome.starts;
         error_ = outcome.error;
         emit finished();
     });
     // The pool thread holds its own copies of the input and the fitter: an abandoned run
     // touches nothing of the window's.
-    watcher->setFuture(QtConcurrent::run([fitter = fitter_, input = std::move(input), cancelled] {
+    watcher->setFuture(QtConcurrent::run([fitter = fitter_, finder = finder_, findOnly,
+                                          input = std::move(input), cancelled] {
         Outcome outcome;
         try {
-            outcome.result = fitter(input, *cancelled);
+            if (findOnly)
+                outcome.starts = finder(input);
+            else
+                outcome.result = fitter(input, *cancelled);
         } catch (const std::exception& e) {
             outcome.error = QString::fromUtf8(e.what());
         }

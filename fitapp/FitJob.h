@@ -1,5 +1,5 @@
 #pragma once
-// One fit at a time off the GUI thread. start() returns at once; finished() comes on the
+// One fit (or peak search) at a time off the GUI thread. start() returns at once; finished() comes on the
 // GUI thread when the fit ends, unless cancel() came first: then the window has control
 // back at once and the abandoned fit's result is dropped when it ends.
 //
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -27,27 +28,37 @@ public:
     // abandoned, for a fit that can stop early.
     using Fitter = std::function<fit::FitResult(const fit::FitInput&, const std::atomic<bool>& cancelled)>;
 
+    // The automatic starts of the peaks, in rising Tm.
+    using Finder = std::function<std::vector<fit::PeakSetup>(const fit::FitInput&)>;
+
     explicit FitJob(QObject* parent = nullptr);
     static Fitter coreFitter();
+    static Finder coreFinder();
     void setFitter(Fitter fitter) { fitter_ = std::move(fitter); }
 
     void start(fit::FitInput input);
+    void startFindingPeaks(fit::FitInput input);
     void cancel();
     bool running() const { return running_; }
 
-    // After finished(): the result, or the message of the failure.
+    // After finished(): the result (or the starts found), or the message of the failure.
     const std::optional<fit::FitResult>& result() const { return result_; }
+    const std::optional<std::vector<fit::PeakSetup>>& starts() const { return starts_; }
     const QString& error() const { return error_; }
 
 signals:
     void finished();
 
 private:
+    void run(fit::FitInput input, bool findOnly);
+
     Fitter fitter_;
+    Finder finder_;
     std::shared_ptr<std::atomic<bool>> cancelled_;
     std::uint64_t generation_ = 0;
     bool running_ = false;
     std::optional<fit::FitResult> result_;
+    std::optional<std::vector<fit::PeakSetup>> starts_;
     QString error_;
 };
 

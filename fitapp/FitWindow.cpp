@@ -25,11 +25,12 @@
 #include "ImportPanel.h"
 #include "NumberCell.h"
 #include "PeakTable.h"
-#include "ReportText.h"
+#include "ReportCsv.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
 #include "fitchart/FitChart.h"
 #include "fitchart/FitChartRenderer.h"
+#include "fitio/FitReport.h"
 #include "output/ResultFile.h"
 
 namespace tsc::fitapp {
@@ -324,9 +325,6 @@ bool FitWindow::buildInput(fit::FitInput& input)
             input.peaks = table_->setups();
             if (!input.peaks.empty())
                 input.peakCount = static_cast<int>(input.peaks.size());
-        } else {
-            // The automatic starts alone: the core evaluates them without iterating.
-            input.maxIterations = 0;
         }
     } catch (const std::exception& e) {
         message(QString::fromUtf8(e.what()));
@@ -343,7 +341,7 @@ void FitWindow::findPeaks()
     fit::FitInput input;
     if (!buildInput(input))
         return;
-    job_->start(std::move(input));
+    job_->startFindingPeaks(std::move(input));
     setBusy(true);
 }
 
@@ -356,6 +354,7 @@ void FitWindow::startFit()
     if (!buildInput(input))
         return;
     fittedSetups_ = input.peaks;
+    pendingInput_ = input;
     job_->start(std::move(input));
     setBusy(true);
 }
@@ -393,30 +392,21 @@ void FitWindow::setBusy(bool busy)
 void FitWindow::jobFinished()
 {
     setBusy(false);
+    if (job_->starts()) {
+        table_->setRows(*job_->starts());
+        statusBar()->showMessage(text("%1 個のピークを検出しました").arg(job_->starts()->size()));
+        emit fitFinished();
+        return;
+    }
     if (!job_->result()) {
         message(job_->error());
         emit fitFinished();
         return;
     }
     const fit::FitResult& r = *job_->result();
-    if (task_ == Task::FindPeaks) {
-        std::vector<fit::PeakSetup> starts;
-        for (const fit::PeakResult& p : r.peaks) {
-            fit::PeakSetup s;
-            s.model = p.model;
-            s.Tm.start = p.Tm.value;
-            s.Im.start = p.Im.value;
-            s.Et.start = p.Et.value;
-            if (p.model != fit::PeakModel::FirstOrder && p.model != fit::PeakModel::SecondOrder)
-                s.order.start = p.order.value;
-            starts.push_back(s);
-        }
-        table_->setRows(starts);
-        statusBar()->showMessage(text("%1 個のピークを検出しました").arg(starts.size()));
-        emit fitFinished();
-        return;
-    }
     result_ = r;
+    fittedInput_ = pendingInput_;
+    fittedSignalUnit_ = curve_ ? curve_->layout.signalUnit : std::string();
     table_->showResult(r, fittedSetups_);
     showChart();
     showStatistics();
@@ -499,12 +489,16 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
                 bytes = reportCsv(*result_);
             break;
         case FileRequest::ReportJson:
-            if (result_)
-                bytes = reportJson(*result_);
+            if (result_ && curve_) {
+                const fitio::FitReport report{curve_->name,
+                                              &fittedInput_, &*result_, nullptr, nullptr,
+                                              fittedSignalUnit_};
+                bytes = fitio::fitJson(report) + "\n";
+            }
             break;
         case FileRequest::ComponentsCsv:
-            if (result_ && curve_)
-                bytes = componentsCsv(curve_->temperature, curve_->signal, *result_);
+            if (result_)
+                bytes = fitio::componentsCsv(fittedInput_, *result_);
             break;
         case FileRequest::Open: return;
         }

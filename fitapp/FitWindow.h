@@ -133,6 +133,10 @@ private:
     std::optional<fitio::MeasuredCurve> curve_;
     std::optional<fit::FitResult> result_;
     std::vector<fit::PeakSetup> fittedSetups_;
+    // The input of the running fit, and of the result shown (the reports need both).
+    fit::FitInput pendingInput_;
+    fit::FitInput fittedInput_;
+    std::string fittedSignalUnit_;
     Task task_ = Task::Fit;
     QElapsedTimer clock_;
     QTimer ticker_;

@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -294,29 +298,47 @@ TEST_F(FakeFit, ExportsEachFormat)
 {
     fit();
     const QString csv = dir.filePath("r.csv");
-    const QString json = dir.filePath("r.json");
+    const QString jsonFile = dir.filePath("r.json");
     const QString components = dir.filePath("c.csv");
     window.exportFile(FileRequest::ReportCsv, csv);
-    window.exportFile(FileRequest::ReportJson, json);
+    window.exportFile(FileRequest::ReportJson, jsonFile);
     window.exportFile(FileRequest::ComponentsCsv, components);
     for (const char* picture : {"f.png", "f.svg", "f.pdf"}) {
         chosen = dir.filePath(picture);
         window.exportFile(FileRequest::Chart, chosen);
     }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
-    EXPECT_EQ(read(csv).toStdString(),
-              "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,nu,nu_error,Nt,Nt_error\n"
-              "1,first order,300.5,0.25,2e-12,1e-14,0.8,0.002,1,0,1e+08,3e+06,1e+13,2e+11\n"
-              "2,general order,320,0.5,2e-12,1e-14,0.8,0.002,1.5,0.125,1e+08,3e+06,,\n"
-              "FOM,0.5\nR2,0.9999\nwarning,peak 2: Et is on its upper bound 3 eV\n");
-    EXPECT_EQ(read(json).left(120),
-              QByteArray("{\n  \"peaks\": [\n    {\"model\": \"first order\", \"Tm\": {\"value\": 300.5, \"error\": 0.25}, "
-                         "\"Im\": {\"value\": 2e-12, \"error\": 1e-14}")
-                  .left(120));
-    EXPECT_TRUE(read(json).endsWith("\"fom\": 0.5,\n  \"rSquared\": 0.9999,\n  \"converged\": true,\n"
-                                    "  \"warnings\": [\"peak 2: Et is on its upper bound 3 eV\"]\n}\n"));
-    EXPECT_EQ(read(components).toStdString(), "T,measured,fitted,residual,background,peak1,peak2\n"
-                                "300,3,2,1,0,1.5,0.5\n310,5,6,-1,0,4,2\n320,2.5,2,0.5,0,0.5,1.5\n");
+    const std::string report = read(csv).toStdString();
+    EXPECT_EQ(report.substr(0, report.find('\n', report.find('\n') + 1) + 1),
+              "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,area,area_error,"
+              "nuOverBeta,nuOverBeta_error,nu,nu_error,tau0,tau0_error,charge,charge_error,Nt,Nt_error\n"
+              "1,first order,300.5,0.25,2e-12,1e-14,0.8,0.002,1,0,,,,,1e+08,3e+06,,,,,1e+13,2e+11\n");
+    EXPECT_NE(report.find("\n2,general order,320,0.5,2e-12,1e-14,0.8,0.002,1.5,0.125,,,,,1e+08,3e+06,,,,,,\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("\nFOM,0.5\nR2,0.9999\n"), std::string::npos) << report;
+    EXPECT_TRUE(QByteArray::fromStdString(report).endsWith(
+        "\niterations,12\nconverged,true\nwarning,peak 2: Et is on its upper bound 3 eV\n"))
+        << report;
+
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(read(jsonFile), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(json["file"].toString(), QFileInfo(dir.filePath("three.txt")).filePath());
+    EXPECT_EQ(json["points"].toInt(), 3);
+    EXPECT_EQ(json["fom"].toDouble(), 0.5);
+    EXPECT_EQ(json["rSquared"].toDouble(), 0.9999);
+    const QJsonArray peaks = json["peaks"].toArray();
+    ASSERT_EQ(peaks.size(), 2);
+    EXPECT_EQ(peaks[0].toObject()["Tm"].toObject()["value"].toDouble(), 300.5);
+    EXPECT_EQ(peaks[0].toObject()["Tm"].toObject()["error"].toDouble(), 0.25);
+    EXPECT_EQ(peaks[1].toObject()["model"].toString(), u("general order"));
+    EXPECT_TRUE(peaks[1].toObject()["Nt"].isNull());
+    EXPECT_EQ(json["area"].toDouble(), 1) << "the input as fitted";
+    EXPECT_EQ(json["warnings"].toArray()[0].toObject()["text"].toString(),
+              u("peak 2: Et is on its upper bound 3 eV"));
+
+    EXPECT_EQ(read(components).toStdString(), "T (K),measured,fitted,peak 1,peak 2,background,residual\n"
+                                              "300,3,2,1.5,0.5,0,1\n310,5,6,4,2,0,-1\n320,2.5,2,0.5,1.5,0,0.5\n");
     EXPECT_EQ(QImage::fromData(read(dir.filePath("f.png")), "PNG").size(), QSize(800, 600));
     EXPECT_TRUE(read(dir.filePath("f.svg")).contains("<svg"));
     EXPECT_TRUE(read(dir.filePath("f.pdf")).startsWith("%PDF-"));
