@@ -2,6 +2,7 @@
 // Exit status 0 at every orderly end, 2 for a bad command line.
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 
 #include "CommandLine.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tscfit"));
     QApplication::setDesktopFileName(QStringLiteral("tscfit"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/TSCFITICON")));
     tsc::fitapp::installQtJapanese(application);
 
     QStringList arguments = QApplication::arguments();

@@ -210,8 +210,10 @@ void FitChart::rebuild()
     if (many) {
         measured_->setSymbol(nullptr);
         measured_->setStyle(QwtPlotCurve::Dots);
-        measured_->setPen(QPen(Qt::black, 2));
+        measured_->setPen(QPen(Qt::black, 1));
+        measured_->setPaintAttribute(QwtPlotCurve::ImageBuffer, true);
     } else {
+        measured_->setPaintAttribute(QwtPlotCurve::ImageBuffer, false);
         measured_->setStyle(QwtPlotCurve::NoCurve);
         measured_->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::NoBrush),
                                            QPen(Qt::black, 1), QSize(5, 5)));
@@ -233,7 +235,7 @@ void FitChart::rebuild()
         const QString name = p < data_.peakNames.size()
                                  ? QString::fromStdString(data_.peakNames[p])
                                  : text("ピーク ") + QString::number(p + 1);
-        auto* curve = newCurve(curvePane_, name, QPen(peakColor(static_cast<int>(p)), 1.5));
+        auto* curve = newCurve(curvePane_, name, QPen(peakColor(static_cast<int>(p)), many ? 1 : 1.5));
         setPoints(curve, data_.T, data_.components[p], log);
         curve->setVisible(p >= data_.peakShown.size() || data_.peakShown[p]);
         peaks_.push_back(curve);
@@ -245,6 +247,10 @@ void FitChart::rebuild()
     for (QwtPlotCurve* curve : peaks_)
         curve->setZ(20);
 
+    // Wide pens and sticks cost much more per point than one-pixel lines and dots.
+    fitted_->setPen(QPen(Qt::red, many ? 1 : 2));
+    residual_->setStyle(many ? QwtPlotCurve::Dots : QwtPlotCurve::Sticks);
+    residual_->setPaintAttribute(QwtPlotCurve::ImageBuffer, many);
     const std::vector<double> r = residuals(data_);
     setPoints(residual_, data_.T, r, false);
 

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Writes a synthetic measured curve of four first-order peaks, each made by
-# tsccurve --integral exact (1 K/min, 150–400 K, 251 points), summed point by point:
-#   scripts/make-fit-sample.sh build/tsccurve > tests/fitapp/fixtures/four-peaks.csv
+# Writes a synthetic measured curve: first-order peaks, each made by
+# tsccurve --integral exact from 150 K, summed point by point, under the header "T (K),I (A)".
+#   scripts/make-fit-sample.sh TSCCURVE TE BETA ET:NU:NT...
+# The four-peak curve of the tests and the screenshot (1 K/min, 150–400 K, 251 points):
+#   scripts/make-fit-sample.sh build/tsccurve 400 1 0.45:1e9:4e12 0.62:1e10:6e12 \
+#       0.78:1e11:10e12 0.9:1e11:5e12 > tests/fitapp/fixtures/four-peaks.csv
 set -euo pipefail
-tsccurve=${1:-build/tsccurve}
-run() { "$tsccurve" --integral exact --roundtrip --ts 150 --te 400 --beta 1 "$@" | tr -d '\r'; }
-paste <(run --et 0.45 --nu 1e9 --nt 4e12) <(run --et 0.62 --nu 1e10 --nt 6e12) \
-      <(run --et 0.78 --nu 1e11 --nt 10e12) <(run --et 0.9 --nu 1e11 --nt 5e12) |
-  python3 -c '
+tsccurve=$1 te=$2 beta=$3
+shift 3
+runs=()
+for peak in "$@"; do
+  IFS=: read -r et nu nt <<<"$peak"
+  runs+=("<($tsccurve --integral exact --roundtrip --ts 150 --te $te --beta $beta --et $et --nu $nu --nt $nt | tr -d '\r')")
+done
+eval "paste ${runs[*]}" | python3 -c '
 import sys
 print("T (K),I (A)")
 for line in sys.stdin:

@@ -8,14 +8,23 @@ deb=$(ls "$build"/tsccalc_*.deb | head -n 1)
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "./$deb" >/dev/null
 cmp <(/usr/bin/tsccurve) <("$build/tsccurve")
-for f in /usr/bin/tsccalc /usr/share/applications/tsccalc.desktop \
-         /usr/share/icons/hicolor/32x32/apps/tsccalc.png /usr/share/man/man1/tsccurve.1.gz; do
+for f in /usr/bin/tsccalc /usr/bin/tscfit /usr/share/applications/tsccalc.desktop \
+         /usr/share/applications/tscfit.desktop /usr/share/icons/hicolor/32x32/apps/tsccalc.png \
+         /usr/share/icons/hicolor/32x32/apps/tscfit.png /usr/share/man/man1/tsccurve.1.gz \
+         /usr/share/man/man1/tscfit.1.gz; do
   [ -e "$f" ] || { echo "missing: $f"; exit 1; }
 done
 desktop-file-validate /usr/share/applications/tsccalc.desktop
-QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/tsccalc &
-pid=$!
-sleep 2
-kill -0 "$pid" 2>/dev/null || { echo "tsccalc did not stay up"; exit 1; }
-kill "$pid"
+desktop-file-validate /usr/share/applications/tscfit.desktop
+# Each window starts and stays up; tscfit with a file on its command line.
+sample=$(mktemp --suffix=.csv)
+trap 'rm -f "$sample"' EXIT
+printf 'T (K),I (A)\n300,1e-12\n301,2e-12\n302,1e-12\n' >"$sample"
+for program in "/usr/bin/tsccalc" "/usr/bin/tscfit $sample"; do
+  QT_QPA_PLATFORM=offscreen timeout 5 $program &
+  pid=$!
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || { echo "$program did not stay up"; exit 1; }
+  kill "$pid"
+done
 echo "package installs and runs"

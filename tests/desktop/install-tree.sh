@@ -7,10 +7,14 @@ built_tsccurve=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/tsccalc bin/tsccurve share/applications/tsccalc.desktop \
-         share/icons/hicolor/32x32/apps/tsccalc.png share/man/man1/tsccurve.1.gz; do
+for f in bin/tsccalc bin/tsccurve bin/tscfit share/applications/tsccalc.desktop \
+         share/applications/tscfit.desktop share/icons/hicolor/32x32/apps/tsccalc.png \
+         share/icons/hicolor/32x32/apps/tscfit.png share/man/man1/tsccurve.1.gz \
+         share/man/man1/tscfit.1.gz; do
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
 done
 cmp <("$prefix/bin/tsccurve") <("$built_tsccurve") || { echo "installed tsccurve differs"; exit 1; }
-man -l "$prefix/share/man/man1/tsccurve.1.gz" >/dev/null 2>&1 || { echo "man page does not format"; exit 1; }
+for page in tsccurve tscfit; do
+  man -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>&1 || { echo "$page's man page does not format"; exit 1; }
+done
 echo "install tree complete"
