@@ -101,7 +101,7 @@ FitWindow::FitWindow(QWidget* parent)
     statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     warnings_ = new QListWidget;
     warnings_->setObjectName("warnings");
-    warnings_->setMaximumWidth(360);
+    warnings_->setMaximumWidth(280);
 
     fitButton_ = actionButton(nullptr, fit_);
     cancelButton_ = actionButton(nullptr, cancel_);
@@ -165,7 +165,8 @@ FitWindow::FitWindow(QWidget* parent)
     connect(job_, &FitJob::finished, this, &FitWindow::jobFinished);
     ticker_.setInterval(kTickMilliseconds);
     connect(&ticker_, &QTimer::timeout, this, [this] {
-        elapsed_->setText(text("%1 秒").arg(numberText(clock_.elapsed() / 1000.0, decimal_)));
+        elapsed_->setText(text("%1 秒").arg(QString::number(clock_.elapsed() / 1000.0, 'f', 1)
+                                                 .replace('.', QString::fromStdString(decimal_))));
     });
 
     showMessage_ = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
@@ -411,7 +412,9 @@ void FitWindow::jobFinished()
     showChart();
     showStatistics();
     lastFitSeconds_ = clock_.nsecsElapsed() / 1e9;
-    statusBar()->showMessage(text("当てはめが終わりました (%1 秒)").arg(numberText(lastFitSeconds_, decimal_)));
+    statusBar()->showMessage(text("当てはめが終わりました (%1 秒)")
+                                 .arg(QString::number(lastFitSeconds_, 'f', 2)
+                                          .replace('.', QString::fromStdString(decimal_))));
     updateActions();
     emit fitFinished();
 }

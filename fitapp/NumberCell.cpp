@@ -9,25 +9,32 @@ namespace tsc::fitapp {
 
 namespace {
 
-// Six significant digits: as many as a start needs, few enough to read in a table cell.
+// Six significant digits: as many as a start needs, few enough to read in a table cell;
+// a standard error with two.
 constexpr int kShownDigits = 6;
+constexpr int kErrorDigits = 2;
+
+QString digitsText(double value, int digits, const std::string& decimal)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    QString text = QString::number(value, 'G', digits);
+    text.replace(QLatin1Char('.'), QString::fromStdString(decimal));
+    return text;
+}
 
 } // namespace
 
 QString numberText(double value, const std::string& decimal)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("—");
-    QString text = QString::number(value, 'G', kShownDigits);
-    text.replace(QLatin1Char('.'), QString::fromStdString(decimal));
-    return text;
+    return digitsText(value, kShownDigits, decimal);
 }
 
 QString estimateText(const fit::Estimate& estimate, const std::string& decimal)
 {
     QString text = numberText(estimate.value, decimal);
     if (std::isfinite(estimate.value) && std::isfinite(estimate.error))
-        text += QStringLiteral(" ± ") + numberText(estimate.error, decimal);
+        text += QStringLiteral(" ± ") + digitsText(estimate.error, kErrorDigits, decimal);
     return text;
 }
 

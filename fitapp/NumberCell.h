@@ -3,6 +3,7 @@
 //   numberText(0.8, ".")                 -> "0.8"
 //   numberText(1.2345678e-12, ",")       -> "1,23457E-12"
 //   estimateText({0.8012, 0.0003}, ".")  -> "0.8012 ± 0.0003"
+//   estimateText({194.91, 3.18409e-15}, ".") -> "194.91 ± 3.2E-15" (errors to 2 digits)
 //   readNumber(" 0,75 ", ',')            -> 0.75
 //   readNumber("0.8012 ± 0.0003", '.')   -> 0.8012 (the error is not a start)
 //   readNumber("", '.')                  -> std::nullopt (no value)

@@ -240,12 +240,14 @@ void FitChart::rebuild()
         curve->setVisible(p >= data_.peakShown.size() || data_.peakShown[p]);
         peaks_.push_back(curve);
     }
-    // The fitted sum and the measured points are drawn over the peaks.
-    measured_->setZ(30);
-    fitted_->setZ(25);
-    background_->setZ(22);
-    for (QwtPlotCurve* curve : peaks_)
-        curve->setZ(20);
+    // The fitted sum and the measured points are drawn over the peaks; the legend lists
+    // the curves in the same order, the peaks first.
+    for (std::size_t p = 0; p < peaks_.size(); ++p)
+        peaks_[p]->setZ(20 + static_cast<double>(p) / 1000);
+    background_->setZ(40);
+    fitted_->setZ(50);
+    measured_->setZ(60);
+    curvePane_->updateLegend();
 
     // Wide pens and sticks cost much more per point than one-pixel lines and dots.
     fitted_->setPen(QPen(Qt::red, many ? 1 : 2));

@@ -20,6 +20,7 @@
 #include <qwt_plot_curve.h>
 
 #include "FitWindowFixture.h"
+#include "output_qt/QStringPrinter.h"
 #include "fitapp/CommandLine.h"
 #include "fitapp/FitSettings.h"
 #include "fitapp/ImportPanel.h"
@@ -215,7 +216,7 @@ TEST_F(FakeFit, ResultFillsTheTableTheStatisticsAndTheChart)
     EXPECT_EQ(t.item(0, kEtColumn)->text(), u("0.8 ± 0.002"));
     EXPECT_EQ(t.item(0, kNuColumn)->text(), u("1E+08 ± 3E+06"));
     EXPECT_EQ(t.item(0, kNtColumn)->text(), u("1E+13 ± 2E+11"));
-    EXPECT_EQ(t.item(1, kOrderColumn)->text(), u("1.5 ± 0.125"));
+    EXPECT_EQ(t.item(1, kOrderColumn)->text(), u("1.5 ± 0.13"));
     EXPECT_EQ(t.item(1, kNtColumn)->text(), u(""));
     EXPECT_EQ(t.model(1), fit::PeakModel::GeneralOrder);
     EXPECT_EQ(window.statistics()->text(), u("FOM 0.5 %\nR² 0.9999\n反復 12 回"));
