@@ -4,7 +4,7 @@
 
 #include "Exceptions.h"
 #include "Extended.h"
-#include "NumberText.h"
+#include "StrToFloat.h"
 
 namespace tsc {
 

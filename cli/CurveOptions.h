@@ -5,10 +5,7 @@
 //   {"--roundtrip"}         -> roundtrip true (shortest round-trip number texts)
 //   {"--integral", "trapezoid"} -> throws UsageError
 
-#include <cstddef>
-#include <string>
-#include <vector>
-
+#include "CommandLine.h"
 #include "calc/Calculation.h"
 
 namespace tsc {
@@ -17,12 +14,10 @@ struct CurveOptions {
     enum class Integral { Sum, Exact };
     Integral integral = Integral::Sum;
     bool roundtrip = false;
-};
 
-// Takes args[i] (and its value, advancing i) when it is one of the options above;
-// returns false, leaving i, for any other argument.
-bool parseCurveOption(CurveOptions& options, const std::vector<std::string>& args,
-                      std::size_t& i);
+    // Adds --integral and --roundtrip to `line`, filling this.
+    void addTo(CommandLine& line);
+};
 
 // computeCurve or computeExactCurve.
 using CurveComputation = CurveRunStats (*)(CalculationState&, const PointConsumer&,

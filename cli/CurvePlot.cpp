@@ -6,7 +6,7 @@
 
 #include "output/Chart1.h"
 #include "output/ChartRenderer.h"
-#include "output/SeriesValueLists.h"
+#include "platform/SeriesValueLists.h"
 #include "platform/TChart.h"
 #include "platform/TFastLineSeries.h"
 

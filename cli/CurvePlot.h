@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "PlotOption.h"
+#include "PlotOptions.h"
 #include "calc/CurvePoint.h"
 #include "calc/UserLocale.h"
 

@@ -1,7 +1,7 @@
 // tsccurve built without Qt (TSC_CORE_ONLY) draws no chart.
 #include "CurvePlot.h"
 
-#include "TsccurveOptions.h"
+#include "CommandLine.h"
 
 namespace tsc {
 

@@ -1,7 +1,6 @@
 #include "ListingFile.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include "output/ResultFile.h"
 
@@ -9,7 +8,9 @@ namespace tsc {
 
 void saveListingFile(const std::string& fileName, const std::string& listing)
 {
-    saveResultBytes(QFile::decodeName(fileName.c_str()), QByteArray::fromStdString(listing));
+    // The name goes on as the bytes the command line gave: decoded and encoded again, a
+    // name that is not valid in the locale's encoding would become another.
+    saveResultBytes(fileName, QByteArray::fromStdString(listing));
 }
 
 } // namespace tsc

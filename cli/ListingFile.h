@@ -9,7 +9,7 @@
 
 namespace tsc {
 
-// fileName as the command line gave it, in the locale's encoding; listing the bytes.
+// fileName: the bytes the command line gave, whatever their encoding; listing: the bytes.
 void saveListingFile(const std::string& fileName, const std::string& listing);
 
 } // namespace tsc

@@ -1,7 +1,5 @@
 #include "TsccurveOptions.h"
 
-#include <utility>
-
 namespace tsc {
 
 const char* const kTsccurveUsage =
@@ -28,58 +26,37 @@ const char* const kTsccurveUsage =
     "\n"
     "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).\n"
     "Exit status: 0 on success, 1 when the calculation or the saving fails, 2 for a bad\n"
-    "command line.\n";
+    "command line.\n"
+    "\n"
+    "A picture of the chart, as the window draws it:\n"
+    "  --plot FILE  also draw the chart into FILE: .png, .svg or .pdf\n"
+    "  --size WxH   the chart's size in pixels at 96 dpi (default 593x465)\n";
 
-namespace {
-
-std::string* parameterFor(ParameterTexts& texts, const std::string& name)
+TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args)
 {
-    const std::pair<const char*, std::string ParameterTexts::*> table[] = {
+    TsccurveOptions options;
+    CommandLine line(kTsccurveUsage);
+    const std::pair<const char*, std::string ParameterTexts::*> parameters[] = {
         {"--ts", &ParameterTexts::Edit9},   {"--te", &ParameterTexts::Edit1},
         {"--et", &ParameterTexts::Edit4},   {"--nu", &ParameterTexts::Edit5},
         {"--beta", &ParameterTexts::Edit6}, {"--area", &ParameterTexts::Edit7},
         {"--nt", &ParameterTexts::Edit8},
     };
-    for (const auto& [option, member] : table)
-        if (name == option)
-            return &(texts.*member);
-    return nullptr;
-}
-
-} // namespace
-
-TsccurveOptions parseTsccurveOptions(const std::vector<std::string>& args)
-{
-    TsccurveOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.action = TsccurveOptions::Action::Help;
-            return options;
-        }
-        if (arg == "--version") {
-            options.action = TsccurveOptions::Action::Version;
-            return options;
-        }
-        if (parseCurveOption(options.curve, args, i))
-            continue;
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        std::string* target = nullptr;
-        if (arg == "-o" || name == "--output")
-            target = &options.outputFile.emplace();
-        else if (arg.rfind("--", 0) == 0)
-            target = parameterFor(options.texts, name);
-        if (!target)
-            throw UsageError("unknown option '" + arg + "'");
-        if (equals != std::string::npos) {
-            *target = arg.substr(equals + 1);
-        } else {
-            if (i + 1 >= args.size())
-                throw UsageError("option '" + arg + "' needs a value");
-            *target = args[++i];
-        }
+    for (const auto& [name, field] : parameters) {
+        std::string* text = &(options.texts.*field);
+        line.value({name}, [text](const std::string& value) { *text = value; });
     }
+    line.value({"-o", "--output"}, [&](const std::string& value) { options.outputFile = value; });
+    options.curve.addTo(line);
+    PlotOptions plot;
+    plot.addTo(line);
+    line.flag({"--help", "-h"}, [&] { options.action = TsccurveOptions::Action::Help; },
+              CommandLine::Stop);
+    line.flag({"--version"}, [&] { options.action = TsccurveOptions::Action::Version; },
+              CommandLine::Stop);
+    line.parse(args);
+    if (options.action == TsccurveOptions::Action::Run)
+        options.plot = plot.request(line);
     return options;
 }
 

@@ -2,8 +2,8 @@
 // would hold to stdout, or with -o saves them to a file as the save button does; on a
 // failure the error box's text goes to stderr.
 
+#include <csignal>
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,12 +12,11 @@
 #include "FitCommand.h"
 #include "FitRun.h"
 #include "ListingFile.h"
-#include "PlotOption.h"
 #include "TsccurveOptions.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
-#include "output/ErrorText.h"
+#include "platform/ErrorBoxText.h"
 #include "output/ListingLine.h"
 #include "output/ShortestNumber.h"
 
@@ -26,10 +25,12 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// Control characters of a text the user gave (a parameter, a file name) are shown escaped,
+// so that they cannot drive the terminal.
 void complain(const std::string& text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
+    std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(text).c_str());
 }
 
 int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separators,
@@ -96,22 +97,21 @@ int main(int argc, char** argv)
 {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // Under a file-size limit a listing on stdout that reaches it is a failed write, told
+    // and exit 1, not a silent death.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1 && std::string(argv[1]) == "fit")
         return fitMain(std::vector<std::string>(argv + 2, argv + argc));
     tsc::TsccurveOptions options;
-    std::optional<tsc::PlotRequest> plotRequest;
     try {
-        std::vector<std::string> args(argv + 1, argv + argc);
-        plotRequest = tsc::takePlotOptions(args);
-        options = tsc::parseTsccurveOptions(args);
+        options = tsc::parseTsccurveOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n%s%s", e.what(), tsc::kTsccurveUsage, tsc::kPlotUsage);
+        std::fprintf(stderr, "tsccurve: %s\n%s", tsc::escapedText(e.what()).c_str(), e.usage().c_str());
         return kExitUsage;
     }
     switch (options.action) {
     case tsc::TsccurveOptions::Action::Help:
         std::fputs(tsc::kTsccurveUsage, stdout);
-        std::fputs(tsc::kPlotUsage, stdout);
         return 0;
     case tsc::TsccurveOptions::Action::Version:
         std::printf("tsccurve %s\n", TSC_VERSION);
@@ -120,16 +120,16 @@ int main(int argc, char** argv)
         break;
     }
     const tsc::LocaleSeparators separators = tsc::userLocaleSeparators();
-    if (!plotRequest)
+    if (!options.plot)
         return run(options, separators, nullptr);
     // The chart shows what the run added, also when it failed part-way.
     try {
-        tsc::CurvePlot plot(*plotRequest, separators);
+        tsc::CurvePlot plot(*options.plot, separators);
         const int status = run(options, separators, &plot);
         plot.write();
         return status;
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve: %s\n", e.what());
+        std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());
         return kExitUsage;
     } catch (const std::runtime_error& e) {
         complain(e.what());

@@ -507,7 +507,7 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
         }
         if (!result_)
             return;
-        saveResultBytes(fileName, QByteArray::fromStdString(bytes));
+        saveResultBytes(fileNameBytes(fileName), QByteArray::fromStdString(bytes));
         statusBar()->showMessage(text("保存しました: ") + fileName);
     } catch (const std::exception& e) {
         message(QString::fromUtf8(e.what()));

@@ -20,7 +20,7 @@
 #include <qwt_text.h>
 
 #include "output/Chart1.h"
-#include "output/FormatFloat.h"
+#include "platform/FormatFloat.h"
 #include "platform/ChartZoomer.h"
 #include "platform/ValueFormatScaleDraw.h"
 

@@ -111,18 +111,17 @@ QByteArray fitChartPicture(FitChart& chart, const QString& format, QSize pixels,
 void saveFitChart(FitChart& chart, const QString& fileName, QSize pixels, double dotsPerInch)
 {
     const QByteArray bytes = fitChartPicture(chart, pictureFormat(fileName), pixels, dotsPerInch);
-    saveResultBytes(fileName, bytes);
+    saveResultBytes(fileNameBytes(fileName), bytes);
 }
 
 void renderFitPlot(const FitChartData& data, const std::string& fileName, QSize pixels)
 {
     startQt();
-    const QString name = QString::fromLocal8Bit(fileName.c_str());
-    const QString format = pictureFormat(name);
+    const QString format = pictureFormat(QString::fromLocal8Bit(fileName.c_str()));
     FitChart chart;
     chart.setSeparators(userLocaleSeparators());
     chart.setData(data);
-    saveResultBytes(name, fitChartPicture(chart, format, pixels));
+    saveResultBytes(fileName, fitChartPicture(chart, format, pixels));
 }
 
 } // namespace tsc::fitchart

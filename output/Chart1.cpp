@@ -5,7 +5,7 @@
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
 
-#include "output/FormatFloat.h"
+#include "platform/FormatFloat.h"
 #include "platform/PointLegend.h"
 #include "platform/TChart.h"
 #include "platform/TFastLineSeries.h"

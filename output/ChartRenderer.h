@@ -3,12 +3,21 @@
 //   renderChart(chart, "curve.png", {593, 465}, 96) -> a 593 × 465 PNG, 96 dpi
 //   renderChart(chart, "curve.svg", …), "curve.pdf" -> the same picture, as vectors
 // The picture shows the points as they are now (pending repaints do not matter).
-// Throws ChartRenderError for another extension or a file that cannot be written.
+// The whole picture is made in memory first and then written the way the result file is
+// (replaceFileContents, output/FileReplacement.h): the file holds the complete new picture
+// or, after any failure, its old bytes.
+// Throws ChartRenderError for another extension, a picture that cannot be made, or a
+// file that cannot be written:
+//   "cannot tell the picture format of 'c.gif': use .png, .svg or .pdf"
+//   "cannot create '/no/dir/c.png': No such file or directory"
+//   "cannot write 'c.png': No space left on device"
 
 #include <stdexcept>
 #include <string>
 
+#include <QByteArray>
 #include <QSize>
+#include <QString>
 
 class TChart;
 
@@ -22,7 +31,13 @@ public:
 // 96 dots per inch: the screen the designed size was measured on.
 inline constexpr double kChartDotsPerInch = 96;
 
+// fileName: bytes, as a command line gives them.
 void renderChart(TChart& chart, const std::string& fileName, QSize pixels,
                  double dotsPerInch = kChartDotsPerInch);
+
+// The picture's bytes in `format` ("png", "svg" or "pdf"); throws ChartRenderError where
+// the encoder fails.
+QByteArray chartPicture(TChart& chart, const QString& format, QSize pixels,
+                        double dotsPerInch = kChartDotsPerInch);
 
 } // namespace tsc

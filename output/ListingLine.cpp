@@ -1,6 +1,6 @@
 #include "ListingLine.h"
 
-#include "NumberFormat.h"
+#include "platform/FloatToStr.h"
 
 namespace tsc {
 

@@ -1,56 +1,47 @@
 #include "ResultFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QTextCodec>
+
+#include <string_view>
 
 #include "calc/Exceptions.h"
 
 namespace tsc {
-
-namespace {
-
-// The message names the file as the user would look for it: absolute, without "." and
-// "..", the way the dialog hands it over.
-[[noreturn]] void cannotCreate(const QString& fileName)
-{
-    throw EFCreateError(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()).toStdString());
-}
-
-} // namespace
 
 QByteArray localeBytes(const QString& text)
 {
     return QTextCodec::codecForLocale()->fromUnicode(text);
 }
 
-void saveResultText(const QString& fileName, const QString& text)
+std::string fileNameBytes(const QString& fileName)
 {
-    saveResultBytes(fileName, localeBytes(text));
+    // Qt decodes a folder entry that is not valid in the locale's encoding with U+FFFD in
+    // place of the bad bytes; encoded again, the name would be another file's, which the
+    // save would create or overwrite.
+    if (fileName.contains(QChar::ReplacementCharacter) || fileName.contains(QChar(0)) ||
+        !QTextCodec::codecForLocale()->canEncode(fileName))
+        throw EFCreateError(absoluteCleanPath(fileName.toStdString()));
+    return QFile::encodeName(fileName).toStdString();
 }
 
-void saveResultBytes(const QString& fileName, const QByteArray& bytes)
+void saveResultText(const QString& fileName, const QString& text)
+{
+    ReplaceOptions options;
+    options.waitForReader = false;
+    saveResultBytes(fileNameBytes(fileName), localeBytes(text), options);
+}
+
+void saveResultBytes(const std::string& fileName, const QByteArray& bytes, const ReplaceOptions& options)
 {
     // The file has always been replaced by emptying it in place, which loses the earlier
-    // result when the disk fills up or the program dies half-way. QSaveFile writes a
-    // temporary file beside it and renames it over the old one after a complete write. It
-    // follows a symbolic link to its target, gives the new file the old one's permission
-    // bits, and refuses a file the user may not write, as emptying it in place did, though
-    // the folder would allow the rename.
-    QSaveFile file(fileName);
-    // Unbuffered: the text goes to the file in the one write below, not in buffer-sized pieces.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        cannotCreate(fileName);
-    // Leaving without commit() removes the temporary file and leaves the old one alone.
-    if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
-        throw EWriteError();
-    // The name itself is taken only by commit(), after the bytes are on the disk: a name the
-    // folder refuses (too long, say) shows up there. A failure before it, in flushing to the
-    // disk, is a full disk like a short write.
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::RenameError)
-            cannotCreate(fileName);
+    // result when the disk fills up or the program dies half-way.
+    try {
+        replaceFileContents(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                            options);
+    } catch (const FileReplaceError& e) {
+        if (e.stage() == FileStage::Create)
+            throw EFCreateError(absoluteCleanPath(fileName));
         throw EWriteError();
     }
 }

@@ -10,14 +10,18 @@
 //   saveResultText("run1", "x") in /home/u, disk full -> throws EWriteError
 //                                  "ストリームへの書き込みエラー"
 //
-// The replacement is atomic: the bytes go to a temporary file beside the target, which is
-// renamed over it only after a complete write. After any failure the old file is exactly as
-// it was and no temporary file is left. The old file's permission bits are kept, and a
-// symbolic link keeps pointing at the saved file (its target is replaced). A file the user
-// may not write is not replaced, even where its folder would allow it.
+// The file is written by replaceFileContents (output/FileReplacement.h): a regular file is
+// replaced atomically, so after any failure the old file is exactly as it was and no
+// temporary file is left; a FIFO or character device is written as a stream; a folder,
+// block device or socket is refused with EFCreateError. Every failure to make, open or
+// rename a file is EFCreateError, every failure to get the bytes to the disk EWriteError.
 
 #include <QByteArray>
 #include <QString>
+
+#include <string>
+
+#include "FileReplacement.h"
 
 namespace tsc {
 
@@ -27,12 +31,22 @@ namespace tsc {
 // A character the encoding lacks becomes "?".
 QByteArray localeBytes(const QString& text);
 
-// Saves localeBytes(text) to fileName (saveResultBytes).
+// The bytes of a file name as the dialog hands it over, in the locale's encoding. A name
+// the bytes cannot hold exactly throws EFCreateError: one with a character the encoding
+// lacks, a NUL, or U+FFFD, which is what a folder listing shows for bytes that are not
+// valid in the encoding (a\xFFb.txt appears as "a\uFFFDb.txt"), so that it would name
+// another file.
+//   fileNameBytes("/home/u/結果") under UTF-8 -> "/home/u/\xE7\xB5\x90\xE6\x9E\x9C"
+std::string fileNameBytes(const QString& fileName);
+
+// The window's save: saves localeBytes(text) to fileNameBytes(fileName). A FIFO that no
+// process reads is refused (EFCreateError) rather than waited for: the window would freeze.
 void saveResultText(const QString& fileName, const QString& text);
 
-// Saves bytes to fileName in a single write. fileName may be relative; the message of
-// EFCreateError names it by its absolute, cleaned path ("out/../run1" in /home/u ->
-// "/home/u/run1").
-void saveResultBytes(const QString& fileName, const QByteArray& bytes);
+// Saves bytes to the file named by the bytes fileName (as a command line gives it) in a
+// single write. fileName may be relative; the message of EFCreateError names it by its
+// absolute, cleaned path ("out/../run1" in /home/u -> "/home/u/run1").
+void saveResultBytes(const std::string& fileName, const QByteArray& bytes,
+                     const ReplaceOptions& options = {});
 
 } // namespace tsc

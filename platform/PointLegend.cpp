@@ -8,7 +8,7 @@
 
 #include "TChart.h"
 #include "TFastLineSeries.h"
-#include "output/FormatFloat.h"
+#include "FormatFloat.h"
 
 namespace tsc {
 

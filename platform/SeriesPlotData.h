@@ -9,7 +9,7 @@
 
 #include <qwt_series_data.h>
 
-#include "output/SeriesValueLists.h"
+#include "SeriesValueLists.h"
 
 namespace tsc {
 

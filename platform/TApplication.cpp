@@ -9,7 +9,7 @@
 
 #include "StopBox.h"
 #include "calc/Exceptions.h"
-#include "output/ErrorText.h"
+#include "ErrorBoxText.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {

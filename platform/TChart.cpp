@@ -12,7 +12,7 @@
 #include "PointLegend.h"
 #include "TFastLineSeries.h"
 #include "ValueFormatScaleDraw.h"
-#include "output/FormatFloat.h"
+#include "FormatFloat.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QColor>
 #include <qwt_plot_curve.h>
 
-#include "output/SeriesValueLists.h"
+#include "SeriesValueLists.h"
 
 class TFastLineSeries : public QwtPlotCurve {
 public:

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "output/FormatFloat.h"
+#include "FormatFloat.h"
 
 namespace tsc {
 

@@ -10,7 +10,7 @@
 #include <qwt_plot_canvas.h>
 
 #include "output/Chart1.h"
-#include "output/SeriesValueLists.h"
+#include "platform/SeriesValueLists.h"
 #include "platform/TChart.h"
 #include "platform/TFastLineSeries.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
 #include "support/PaintCounter.h"
 #include "calc/Calculation.h"

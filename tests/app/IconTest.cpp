@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
 
 namespace {

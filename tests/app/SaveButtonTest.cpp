@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
 
 namespace {

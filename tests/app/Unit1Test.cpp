@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "app/Unit1.h"
 #include "calc/Calculation.h"
 #include "output/ListingLine.h"

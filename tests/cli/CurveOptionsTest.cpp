@@ -42,7 +42,7 @@ TEST(CurveOptions, RejectsAnUnknownOrMissingIntegral)
 
 std::string output(const std::string& arguments)
 {
-    const std::string command = std::string("LC_ALL=C ") + TSCCURVE + " " + arguments;
+    const std::string command = std::string("LC_ALL=C ") + TSCCURVE_PATH + " " + arguments;
     FILE* pipe = popen(command.c_str(), "r");
     std::string text;
     char buffer[4096];

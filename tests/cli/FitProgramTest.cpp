@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FitCommand.h"
+#include "cli/FitCommand.h"
 #include "support/Program.h"
 
 namespace tsc {

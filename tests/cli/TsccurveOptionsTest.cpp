@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TsccurveOptions.h"
+#include "cli/TsccurveOptions.h"
 
 namespace tsc {
 namespace {

@@ -122,6 +122,27 @@ TEST(Tsccurve, CommandLineMistakesGiveTheUsage)
     }
 }
 
+TEST(Tsccurve, AnOptionsValueIsTheNextArgumentWhateverItLooksLike)
+{
+    // "--plot" after --et is Et's text, as "--help" is.
+    for (const char* word : {"--plot", "--help", "--size"}) {
+        const ProgramResult r = tsccurve({"--te", "204", "--et", word, "--te", "300"});
+        EXPECT_EQ(r.exitCode, 1) << word;
+        EXPECT_EQ(r.out, "") << word;
+        EXPECT_EQ(r.err, std::string("tsccurve: '") + word + "' は浮動小数点数ではありません.\n");
+        EXPECT_EQ(tsccurve({"--et", word}).err, r.err) << word;
+    }
+}
+
+TEST(Tsccurve, UsageAfterAMistakeIsTheHelpText)
+{
+    const ProgramResult help = tsccurve({"--help"});
+    const ProgramResult r = tsccurve({"--size", "800x600"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "tsccurve: --size goes with --plot\n" + help.out);
+    EXPECT_NE(help.out.find("  --plot FILE"), std::string::npos);
+}
+
 TEST(Tsccurve, HelpAndVersion)
 {
     const ProgramResult help = tsccurve({"--help"});

@@ -20,7 +20,7 @@
 #include <qwt_plot_curve.h>
 
 #include "FitWindowFixture.h"
-#include "output_qt/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "fitapp/CommandLine.h"
 #include "fitapp/FitSettings.h"
 #include "fitapp/ImportPanel.h"

@@ -1,4 +1,10 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -8,8 +14,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "calc/Exceptions.h"
+#include "platform/ErrorBoxText.h"
 
 namespace {
 
@@ -161,6 +168,74 @@ TEST(TApplication, LocaleChangeRereadsTheDecimalSeparator)
     application.ReplaceLocaleReader(tsc::userLocaleSeparators);
     QCoreApplication::sendEvent(&application, &change);
     EXPECT_EQ(application.DecimalSeparator(), atStart);
+}
+
+// What the real error box showed: whether it and its OK button lay within the screen's
+// free area, and the text of its label.
+struct ShownErrorBox {
+    bool seen = false;
+    bool boxOnScreen = false;
+    bool okOnScreen = false;
+    bool textFits = false; // the label's text takes no more than the label
+    QString text;
+};
+
+ShownErrorBox showRealErrorBox(const std::string& message)
+{
+    ShownErrorBox shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watcher.stop();
+        shown.seen = true;
+        const QRect screen = box->screen()->availableGeometry();
+        shown.boxOnScreen = screen.contains(box->frameGeometry());
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        shown.okOnScreen =
+            ok && ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            shown.text = label->text().remove(QChar(0x200B));
+            shown.textFits = label->heightForWidth(label->width()) <= label->height();
+        }
+        box->accept();
+    });
+    watcher.start(10);
+    testApplication().HandleException(tsc::EConvertError::notAFloat(message));
+    return shown;
+}
+
+TEST(TApplication, ErrorBoxFitsTheScreenWithItsOkButton)
+{
+    // 3,000 pasted junk bytes, and 8,000 characters without a space
+    std::string junk;
+    QRandomGenerator random(11);
+    for (int i = 0; i < 3000; ++i)
+        junk += static_cast<char>(random.bounded(1, 256));
+    const std::string unbroken(8000, 'x');
+    for (const std::string& text : {junk, unbroken}) {
+        const ShownErrorBox shown = showRealErrorBox(text);
+        ASSERT_TRUE(shown.seen);
+        EXPECT_TRUE(shown.boxOnScreen);
+        EXPECT_TRUE(shown.okOnScreen);
+        EXPECT_TRUE(shown.textFits);
+        // cut in the middle: the start and the end of the message are there
+        EXPECT_TRUE(shown.text.startsWith(QString::fromUtf8(tsc::escapedText("'" + text.substr(0, 8)).c_str())));
+        EXPECT_TRUE(shown.text.endsWith(QString::fromUtf8("' は浮動小数点数ではありません.")));
+        EXPECT_TRUE(shown.text.contains(QChar(0x2026)));
+    }
+    // A short message is shown whole, as plain text.
+    const ShownErrorBox shortOne = showRealErrorBox("<b>1,5</b>");
+    EXPECT_EQ(shortOne.text, QString::fromUtf8("'<b>1,5</b>' は浮動小数点数ではありません."));
+}
+
+TEST(TApplication, ErrorBoxShowsControlCharactersEscaped)
+{
+    StopBoxRecorder recorder;
+    testApplication().HandleException(tsc::EConvertError::notAFloat("\x1b[31mRED\n"));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, QString::fromUtf8("'\\x1b[31mRED\\x0a' は浮動小数点数ではありません."));
 }
 
 } // namespace

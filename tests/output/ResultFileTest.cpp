@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "output/ListingLine.h"
@@ -315,14 +315,15 @@ private:
     bool mounted_ = false;
 };
 
-// A limit on the size of the files the process writes; the write beyond it fails with
-// EFBIG, as it does for a full disk, and needs no privilege.
+// A limit on the size of the files the process writes: the write beyond it raises SIGXFSZ,
+// which ends the process unless the save turns it into the failed write it is (EFBIG), as
+// for a full disk. Needs no privilege.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
@@ -346,7 +347,8 @@ void expectFailedWriteKeepsTheOldFile(const QString& folder)
     put(file, "old result\r\n");
     const QByteArray listing(256 * 1024, '7');
 
-    EXPECT_EQ(outcome([&] { saveResultBytes(file, listing); }), "EWriteError: ストリームへの書き込みエラー");
+    EXPECT_EQ(outcome([&] { saveResultBytes(QFile::encodeName(file).toStdString(), listing); }),
+              "EWriteError: ストリームへの書き込みエラー");
     EXPECT_EQ(contents(file), "old result\r\n");
     EXPECT_EQ(entries(folder), QStringList{"run1"});
 }

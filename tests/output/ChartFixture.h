@@ -5,7 +5,7 @@
 
 #include "calc/Calculation.h"
 #include "output/Chart1.h"
-#include "output/SeriesValueLists.h"
+#include "platform/SeriesValueLists.h"
 #include "platform/TChart.h"
 #include "platform/TFastLineSeries.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "QStringPrinter.h"
-#include "TsccurveOptions.h"
+#include "support/QStringPrinter.h"
+#include "cli/TsccurveOptions.h"
 
 namespace tsc {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calc/Exceptions.h"
-#include "calc/NumberText.h"
+#include "calc/StrToFloat.h"
 
 namespace tsc {
 namespace {
@@ -17,9 +17,9 @@ struct Accepted {
     double value;
 };
 
-class NumberTextAccepts : public ::testing::TestWithParam<Accepted> {};
+class StrToFloatAccepts : public ::testing::TestWithParam<Accepted> {};
 
-TEST_P(NumberTextAccepts, GivesTheValue)
+TEST_P(StrToFloatAccepts, GivesTheValue)
 {
     const Accepted& c = GetParam();
     const double v = StrToFloat(c.text, c.separator);
@@ -28,7 +28,7 @@ TEST_P(NumberTextAccepts, GivesTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, NumberTextAccepts,
+    Table, StrToFloatAccepts,
     ::testing::Values(
         Accepted{"200", ".", 200}, Accepted{"0.8", ".", 0.8}, Accepted{"10e12", ".", 1e13},
         Accepted{"  2.5  ", ".", 2.5}, Accepted{"+1e8", ".", 1e8}, Accepted{"1E8", ".", 1e8},
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random texts with the values an exact model of the reading steps gives
 // (fixtures/make_number_texts.py).
-TEST(NumberText, MatchesTheExactModelOfTheReadingSteps)
+TEST(StrToFloat, MatchesTheExactModelOfTheReadingSteps)
 {
     std::ifstream in(TSC_FIXTURES_DIR "/number_texts.txt");
     ASSERT_TRUE(in) << "fixture missing";
@@ -59,7 +59,7 @@ TEST(NumberText, MatchesTheExactModelOfTheReadingSteps)
     EXPECT_GT(rows, 0);
 }
 
-TEST(NumberText, ScalesOf10ToTheMinus5120AndBelowGiveZero)
+TEST(StrToFloat, ScalesOf10ToTheMinus5120AndBelowGiveZero)
 {
     EXPECT_EQ(StrToFloat("0." + std::string(5119, '0') + "1", "."), 0);
     const double negative = StrToFloat("-0." + std::string(6000, '0') + "5", ".");
@@ -74,9 +74,9 @@ struct Rejected {
     const char* separator;
 };
 
-class NumberTextRejects : public ::testing::TestWithParam<Rejected> {};
+class StrToFloatRejects : public ::testing::TestWithParam<Rejected> {};
 
-TEST_P(NumberTextRejects, AsNotAFloatNamingTheWholeText)
+TEST_P(StrToFloatRejects, AsNotAFloatNamingTheWholeText)
 {
     const Rejected& c = GetParam();
     try {
@@ -88,7 +88,7 @@ TEST_P(NumberTextRejects, AsNotAFloatNamingTheWholeText)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, NumberTextRejects,
+    Table, StrToFloatRejects,
     ::testing::Values(Rejected{"", "."}, Rejected{"   ", "."}, Rejected{"\t1", "."},
                       Rejected{"1\t", "."}, Rejected{"e5", "."}, Rejected{"+", "."},
                       Rejected{"-", "."}, Rejected{"1,000", "."}, Rejected{"0.8", ","},
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"1 2", "."}, Rejected{"--1", "."}, Rejected{"1e5000", "."},
                       Rejected{"1e4999", "."}, Rejected{"1e+-1", "."}));
 
-TEST(NumberText, OverflowBeyondDoubleWithinExtended)
+TEST(StrToFloat, OverflowBeyondDoubleWithinExtended)
 {
     EXPECT_THROW(StrToFloat("1e400", "."), EOverflow);
     EXPECT_THROW(StrToFloat("-1e309", "."), EOverflow);
@@ -109,7 +109,7 @@ TEST(NumberText, OverflowBeyondDoubleWithinExtended)
     }
 }
 
-TEST(NumberText, OverflowOfTheDigitsThemselvesIsNotANumber)
+TEST(StrToFloat, OverflowOfTheDigitsThemselvesIsNotANumber)
 {
     // 4940 digits pass the extended range while they are accumulated.
     EXPECT_THROW(StrToFloat(std::string(4940, '9'), "."), EConvertError);
@@ -117,7 +117,7 @@ TEST(NumberText, OverflowOfTheDigitsThemselvesIsNotANumber)
     EXPECT_EQ(StrToFloat(std::string(4939, '0') + "7", "."), 7);
 }
 
-TEST(NumberText, SeparatorOfSeveralBytes)
+TEST(StrToFloat, SeparatorOfSeveralBytes)
 {
     EXPECT_EQ(StrToFloat("2٫5", "٫"), 2.5);
     EXPECT_THROW(StrToFloat("2.5", "٫"), EConvertError);

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "platform/TSaveDialog.h"
 
 namespace {

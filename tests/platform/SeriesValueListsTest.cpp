@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "output/SeriesValueLists.h"
+#include "platform/SeriesValueLists.h"
 
 namespace {
 

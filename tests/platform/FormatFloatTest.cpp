@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "output/FormatFloat.h"
+#include "platform/FormatFloat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "NumberFormat.h"
+#include "FloatToStr.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "output/NumberFormat.h"
+#include "platform/FloatToStr.h"
 
 namespace tsc {
 namespace {
@@ -13,9 +13,9 @@ struct Row {
     const char* text;
 };
 
-class NumberFormat : public ::testing::TestWithParam<Row> {};
+class FloatToStrRows : public ::testing::TestWithParam<Row> {};
 
-TEST_P(NumberFormat, FifteenDigitsRoundedTwice)
+TEST_P(FloatToStrRows, FifteenDigitsRoundedTwice)
 {
     EXPECT_EQ(FloatToStr(GetParam().value, "."), GetParam().text) << GetParam().value;
 }
@@ -23,7 +23,7 @@ TEST_P(NumberFormat, FifteenDigitsRoundedTwice)
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, NumberFormat,
+    Table, FloatToStrRows,
     ::testing::Values(
         Row{200, "200"}, Row{200.10000000000002, "200.1"}, Row{0.5, "0.5"},
         Row{0.0001, "0.0001"}, Row{9.999999999999995E-5, "0.0001"}, Row{0.00001, "1E-5"},
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{9.999999999999991e-05, "9.99999999999999E-5"}, Row{-3.5e-13, "-3.5E-13"}, Row{1e21, "1E21"},
         Row{12345678.9, "12345678.9"}, Row{1e100, "1E100"}, Row{1.5, "1.5"}));
 
-TEST(NumberFormat, SeparatorIsTheLocales)
+TEST(FloatToStr, SeparatorIsTheLocales)
 {
     EXPECT_EQ(FloatToStr(0.5, ","), "0,5");
     EXPECT_EQ(FloatToStr(1.5E-18, ","), "1,5E-18");
