@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 
 #include "NumberCell.h"
 
@@ -73,6 +74,33 @@ std::vector<int> setupOfPeak(const fit::FitResult& result, const std::vector<fit
 
 constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColumn};
 
+// The model cell is edited in a combo box, opened from the keyboard (F2, typing) as any
+// other cell, rather than a combo box standing in the cell, which Tab would not reach.
+class ModelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        for (fit::PeakModel m : peakModels())
+            box->addItem(modelCaption(m));
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentIndex(index.data(Qt::UserRole).toInt());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const int chosen = static_cast<QComboBox*>(editor)->currentIndex();
+        model->setData(index, chosen, Qt::UserRole);
+        model->setData(index, modelCaption(peakModels()[static_cast<std::size_t>(chosen)]), Qt::DisplayRole);
+    }
+};
+
 } // namespace
 
 const std::vector<fit::PeakModel>& peakModels()
@@ -105,6 +133,7 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(true);
+    setItemDelegateForColumn(kModelColumn, new ModelDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -128,11 +157,10 @@ void PeakTable::appendRow(const fit::PeakSetup& setup)
     shown->setToolTip(text("チャートに表示する"));
     setItem(row, kShownColumn, shown);
 
-    auto* models = new QComboBox;
-    for (fit::PeakModel m : peakModels())
-        models->addItem(modelCaption(m));
-    models->setFocusPolicy(Qt::StrongFocus);
-    setCellWidget(row, kModelColumn, models);
+    auto* model = new QTableWidgetItem;
+    model->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    model->setToolTip(text("F2 で選ぶ"));
+    setItem(row, kModelColumn, model);
     setModel(row, setup.model);
 
     for (int column : kEditableColumns) {
@@ -252,17 +280,17 @@ void PeakTable::setPeakShown(int row, bool shown)
 
 fit::PeakModel PeakTable::model(int row) const
 {
-    const auto* box = static_cast<QComboBox*>(cellWidget(row, kModelColumn));
-    return peakModels()[static_cast<std::size_t>(box->currentIndex())];
+    return peakModels()[static_cast<std::size_t>(item(row, kModelColumn)->data(Qt::UserRole).toInt())];
 }
 
 void PeakTable::setModel(int row, fit::PeakModel model)
 {
-    auto* box = static_cast<QComboBox*>(cellWidget(row, kModelColumn));
     const auto& models = peakModels();
     for (std::size_t i = 0; i < models.size(); ++i)
-        if (models[i] == model)
-            box->setCurrentIndex(static_cast<int>(i));
+        if (models[i] == model) {
+            item(row, kModelColumn)->setData(Qt::UserRole, static_cast<int>(i));
+            item(row, kModelColumn)->setText(modelCaption(model));
+        }
 }
 
 void PeakTable::setValue(int row, PeakColumn column, const QString& value)

@@ -276,6 +276,38 @@ TEST_F(FakeFit, BadStartsAndSettingsAreReportedAndNothingRuns)
     EXPECT_EQ(inputs.size(), 1u);
 }
 
+TEST_F(FakeFit, ModelAndStartsAreChosenFromTheKeyboard)
+{
+    PeakTable& t = *window.peakTable();
+    window.settings()->modelBox()->setCurrentIndex(2);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier); // ピーク追加
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.model(0), fit::PeakModel::GeneralOrder);
+    t.setFocus();
+    t.setCurrentCell(0, kModelColumn);
+    QTest::keyClick(&t, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QComboBox*>(editor), nullptr);
+    static_cast<QComboBox*>(editor)->setCurrentIndex(3);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits the edit from its event queue
+    EXPECT_EQ(t.model(0), fit::PeakModel::MixedOrder);
+    EXPECT_EQ(t.item(0, kModelColumn)->text(), u("混合次数"));
+
+    t.setCurrentCell(0, kEtColumn);
+    QTest::keyClick(&t, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), "0.7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(&t, Qt::Key_Space); // fixes it
+    fit();
+    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].peaks[0].model, fit::PeakModel::MixedOrder);
+    EXPECT_EQ(inputs[0].peaks[0].Et.start, 0.7);
+    EXPECT_TRUE(inputs[0].peaks[0].Et.fixed);
+}
+
 TEST_F(FakeFit, SettingsGoIntoTheFit)
 {
     FitSettings& s = *window.settings();
