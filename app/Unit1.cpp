@@ -2,9 +2,12 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QMargins>
+#include <QRect>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTabBar>
+#include <QWindow>
 
 #include "calc/CurvePoint.h"
 #include "output/Chart1.h"
@@ -18,6 +21,10 @@ namespace {
 // scrolls.
 constexpr int kClientWidth = 617;
 constexpr int kClientHeight = 497;
+
+// The window's own place on the screen, in the screen's pixels: the frame's top left and
+// the outer size, frame and caption bar included.
+constexpr QRect kDesignedGeometry(198, 318, 739, 546);
 
 // The designed face at 12 pixels (the em, internal leading excluded); where it is
 // missing the metric-compatible IPA P Gothic of fonts-ipafont-gothic, then the first font
@@ -69,9 +76,12 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
 {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Form1"));
-    setFont(windowFont());
-    move(198, 318);
-    resize(739, 546);
+    const QFont font = windowFont();
+    setFont(font);
+    // The error boxes show their text in the window's face too; left alone they take the
+    // desktop's face for the locale, a monospaced Japanese one under ja_JP and de_DE.
+    tsc::setStopBoxFont(font);
+    placeAsDesigned();
 
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setFrameShape(QFrame::NoFrame);
@@ -89,6 +99,11 @@ TForm1::TForm1(TApplication& Owner) : application_(Owner)
     TabSheet2 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     TabSheet2->setObjectName("TabSheet2");
+    // The pages show the window's background colour; the style's own pane is lighter.
+    for (QWidget* page : {TabSheet1, TabSheet2}) {
+        page->setBackgroundRole(QPalette::Window);
+        page->setAutoFillBackground(true);
+    }
     Pagecontrols->addTab(TabSheet1, QStringLiteral("Itscの設定"));
     Pagecontrols->addTab(TabSheet2, QStringLiteral("Itsc-Tのグラフ"));
 
@@ -175,6 +190,40 @@ void TForm1::Button1Click()
         throw;
     }
     lines.EndUpdate();
+}
+
+void TForm1::placeAsDesigned()
+{
+    // Qt scales every control and the font to the screen (TApplication); the window's own
+    // position and size stay those of the design in the screen's pixels, so that a grown
+    // page control scrolls inside it. Qt places and sizes in scaled pixels, whole ones:
+    // at a ratio of 1.5 the width of 739 comes out as 740.
+    const qreal ratio = devicePixelRatioF();
+    const auto scaled = [ratio](int pixels) { return qRound(pixels / ratio); };
+    QMargins frame;
+    if (const QWindow* window = windowHandle())
+        frame = window->frameMargins();
+    move(scaled(kDesignedGeometry.left()), scaled(kDesignedGeometry.top()));
+    resize(scaled(kDesignedGeometry.width()) - frame.left() - frame.right(),
+           scaled(kDesignedGeometry.height()) - frame.top() - frame.bottom());
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // Qt sizes the client area; the designed size is the outer one. The window manager
+    // tells the frame only once the window is on the screen: then, once, the window is
+    // made the designed size with its frame. A window shown maximized, or one without a
+    // frame (no window manager), is left as it is.
+    const bool placed = QMainWindow::event(event);
+    if (!outerSizeFitted_ && isVisible() && windowState() == Qt::WindowNoState &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show)) {
+        if (const QWindow* window = windowHandle(); window && !window->frameMargins().isNull()) {
+            outerSizeFitted_ = true;
+            placeAsDesigned();
+        }
+    }
+    return placed;
 }
 
 void TForm1::changeEvent(QEvent* event)

@@ -22,8 +22,9 @@
 
 class TForm1 : public QMainWindow {
 public:
-    // Builds the window as designed (caption "Form1", 739 × 546 at 198, 318), not yet
-    // shown; the listing box holds one empty line, the fields their initial texts.
+    // Builds the window as designed (caption "Form1", 739 × 546 at 198, 318 in the
+    // screen's pixels, frame included once the window manager tells it), not yet shown;
+    // the listing box holds one empty line, the fields their initial texts.
     explicit TForm1(TApplication& Owner);
 
     QWidget* TabSheet1;
@@ -68,9 +69,14 @@ protected:
     // A locale change reaches the chart's labels; the listing takes the new separator at
     // the next calculation.
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     tsc::ParameterTexts parameterTexts() const;
+    // The designed position and outer size in the screen's pixels, as far as the frame
+    // is known.
+    void placeAsDesigned();
 
     TApplication& application_;
+    bool outerSizeFitted_ = false;
 };

@@ -12,8 +12,8 @@ the report and the chart.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tsccalc.invalid/")
-# The shared libraries (Qt, Qwt, Ceres, the C++ run-time) from dpkg-shlibdeps; the fonts and
-# Qt's Japanese texts (tscfit's dialogs) by name.
+# The shared libraries (Qt, Qwt, the fit's solver libraries, the C++ run-time) from
+# dpkg-shlibdeps; the fonts and Qt's Japanese texts (the dialogs, the context menus) by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qttranslations5-l10n")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

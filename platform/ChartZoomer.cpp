@@ -9,6 +9,9 @@ ChartZoomer::ChartZoomer(QWidget* canvas) : QwtPlotZoomer(canvas, false)
     setMousePattern(MouseSelect2, Qt::NoButton);
     setMousePattern(MouseSelect3, Qt::NoButton);
     setMousePattern(MouseSelect6, Qt::NoButton);
+    // Qwt's readout of the position beside the rubber band is left out: it shows both
+    // coordinates to four decimals, and every current of a run reads 0.0000 there.
+    setTrackerMode(AlwaysOff);
 }
 
 void ChartZoomer::showFullView()

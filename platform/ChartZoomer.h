@@ -5,7 +5,8 @@
 //   double-click                                 -> back to the full view
 // The right button is left to panning; the zoomer's own right and middle button steps
 // (back one step, forward one step) are switched off. "Full view" is the zoom base: the
-// axes as they were scaled for the points, also after the view was panned.
+// axes as they were scaled for the points, also after the view was panned. The rubber
+// band shows no coordinate readout.
 
 #include <qwt_plot_zoomer.h>
 

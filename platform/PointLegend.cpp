@@ -50,12 +50,23 @@ QString PointLegend::rowText(std::size_t index) const
     return QString::fromStdString(text);
 }
 
+std::size_t PointLegend::shownRowCount() const
+{
+    // The legend stands beside the plot and is never higher than the chart's contents;
+    // the rows below that are not drawn, and their texts claim no width.
+    const double rowHeight = QFontMetricsF(font()).height() + kRowGap;
+    const double room = chart_.contentsRect().height() - 2 * kMargin;
+    const auto fitting = room > 0 ? static_cast<std::size_t>(room / rowHeight) : 0;
+    return std::min({rowCount(), fitting, kMeasuredRows});
+}
+
 QSize PointLegend::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const std::size_t rows = rowCount();
+    const std::size_t shown = shownRowCount();
     double textWidth = 0;
-    for (std::size_t i = 0; i < std::min(rows, kMeasuredRows); ++i)
+    for (std::size_t i = 0; i < shown; ++i)
         textWidth = std::max(textWidth, metrics.horizontalAdvance(rowText(i)));
     const double rowHeight = metrics.height() + kRowGap;
     const double width = 2 * kMargin + kMarkWidth + kMarkGap + textWidth;

@@ -1,7 +1,8 @@
 #pragma once
 // The legend of a chart holding a single series: one row per point, from the first,
 // each with a mark in the point's colour and the point's Y in "#,##0.###", a space and
-// the point's label; as many rows as fit the height, the rest left out.
+// the point's label; as many rows as fit the height, the rest left out. The legend is as
+// wide as the widest row it shows.
 //   points (200, 1.09e-18) (202, 1.73e-18) … -> rows "0 ", "0 ", …
 //   (10, 1234.5678, "a")                      -> row "1,234.568 a"
 // The legend reads the points when it is drawn; it keeps nothing of them.
@@ -35,6 +36,8 @@ protected:
 
 private:
     std::size_t rowCount() const;
+    // The rows that fit beside the plot: those that the legend draws.
+    std::size_t shownRowCount() const;
 
     const TChart& chart_;
 };

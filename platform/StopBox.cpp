@@ -6,10 +6,17 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tsc {
 namespace {
+
+std::optional<QFont>& boxFont()
+{
+    static std::optional<QFont> font;
+    return font;
+}
 
 // A message longer than this is cut in the middle before it is laid out at all: no screen
 // shows more, and laying out a megabyte of pasted text would take seconds.
@@ -110,6 +117,8 @@ void showMessageBox(const QString& caption, const QString& text)
     // activation back after OK.
     StopBox box(caption, text);
     box.setWindowModality(Qt::ApplicationModal);
+    if (boxFont())
+        box.setFont(*boxFont());
     box.exec();
 }
 
@@ -120,6 +129,11 @@ StopBoxFunction& currentBox()
 }
 
 } // namespace
+
+void setStopBoxFont(const QFont& font)
+{
+    boxFont() = font;
+}
 
 void showStopBox(const QString& caption, const QString& text)
 {

@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <algorithm>
 #include <utility>
@@ -11,7 +14,23 @@
 #include "calc/Exceptions.h"
 #include "ErrorBoxText.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// Qt's scaling to the screen, chosen before the application object exists: every
+// control and the window's font grow with the screen's text resolution (Xft.dpi,
+// QT_FONT_DPI) or QT_SCALE_FACTOR, by the exact ratio rather than rounded to a whole one.
+int& scaledToTheScreen(int& argc)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    return argc;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(scaledToTheScreen(argc), argv)
 {
     title_ = TitleFromProgramPath(applicationFilePath());
     // The display name stays unset: Qt would append it to every window caption, and the
@@ -21,7 +40,24 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // same name carries it to the window system's list of applications.
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     setDesktopFileName(QStringLiteral("tsccalc"));
+    loadQtTranslation();
     readSeparators();
+}
+
+void TApplication::loadQtTranslation()
+{
+    // The window is Japanese in every locale, and so are the texts Qt draws in it: the
+    // save dialog, the fields' and the listing's context menus, the buttons of the boxes.
+    // Debian's qttranslations5-l10n holds them; without it they stay English.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        installTranslator(translator);
+        qtTranslated_ = true;
+    } else {
+        delete translator;
+    }
 }
 
 TApplication::~TApplication()

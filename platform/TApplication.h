@@ -79,14 +79,20 @@ public:
 
     QWidget* MainForm() const { return mainForm_.get(); }
 
+    // true when Qt's own texts (dialogs, context menus) are shown in Japanese, as the
+    // window is; false where Qt's Japanese translation is not installed.
+    bool QtTextsTranslated() const { return qtTranslated_; }
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     void readSeparators();
+    void loadQtTranslation();
 
     QString title_;
     tsc::LocaleSeparators separators_;
     LocaleReader readLocale_ = tsc::userLocaleSeparators;
     std::unique_ptr<QWidget> mainForm_;
+    bool qtTranslated_ = false;
 };

@@ -21,6 +21,10 @@ const QEvent::Type kRepaintRequest = static_cast<QEvent::Type>(QEvent::registerE
 
 constexpr int kMargin = 6;
 
+// The range of an axis before any point: QwtPlot's own at construction.
+constexpr double kStartMinimum = 0;
+constexpr double kStartMaximum = 1000;
+
 const QwtPlot::Axis kAxes[] = {QwtPlot::yLeft, QwtPlot::yRight, QwtPlot::xBottom, QwtPlot::xTop};
 
 } // namespace
@@ -104,9 +108,12 @@ void TChart::markForRepaint()
 
 void TChart::refresh()
 {
-    // Zooming and panning fixed the scales; new points are shown whole.
-    setAxisAutoScale(QwtPlot::yLeft);
-    setAxisAutoScale(QwtPlot::xBottom);
+    // Zooming and panning fixed the scales; new points are shown whole. Without a point
+    // to scale to, the axes go back to the range they had at start, not the last run's.
+    for (const QwtPlot::Axis axis : {QwtPlot::yLeft, QwtPlot::xBottom}) {
+        setAxisScale(axis, kStartMinimum, kStartMaximum);
+        setAxisAutoScale(axis);
+    }
     updateAxes();
     zoomer_->setZoomBase(false);
     legend_->updateGeometry();

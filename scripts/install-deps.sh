@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho qttranslations5-l10n
   libboost-dev libceres-dev
   xvfb xauth desktop-file-utils man-db dpkg-dev file
+  xdotool x11-apps x11-utils
   locales
 )
 # A locale whose decimal separator is ",", for the tests of the number texts.

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws desktop/tsccalc.png: the application icon, 32 × 32 in a 16-colour palette —
-a red current peak over a temperature axis on a pale panel.
-Run: python3 scripts/make-icon.py desktop/tsccalc.png
-With --fit, tscfit's variant: the same panel and axes, three peaks in the fit chart's
-blue, green and orange under their red sum, and black measured points on it.
+"""Draws the application icon — a red current peak over a temperature axis on a pale
+panel — as desktop/tsccalc.png, 32 × 32 in a 16-colour palette (the window's icon), and as
+desktop/tsccalc.svg, the same picture in vectors on the same 32-unit grid (the menu's icon,
+also rendered to larger PNGs at build time).
+Run: python3 scripts/make-icon.py desktop/tsccalc.png desktop/tsccalc.svg
+With --fit, tscfit's variant as a PNG alone: the same panel and axes, three peaks in the
+fit chart's blue, green and orange under their red sum, and black measured points on it.
 Run: python3 scripts/make-icon.py --fit desktop/tscfit.png
 """
 import math
@@ -31,6 +33,16 @@ FIT_PALETTE = PALETTE[:9] + [
 ] + [(0, 0, 0)] * 4
 
 
+TOP, BASE = 4, 26
+
+
+def peak(x):
+    """The curve's height above the axis at column x (5 to 29), 0 to 1."""
+    t = (x - 5) / 24.0
+    u = (t - 0.68) / 0.14
+    return math.exp(u - math.exp(u)) / math.exp(-1)  # asymmetric, maximum 1 at t = 0.68
+
+
 def draw():
     size = 32
     px = [[0] * size for _ in range(size)]
@@ -40,11 +52,9 @@ def draw():
         for x in range(5, 30, 2):
             px[y][x] = 6
     # first-order TSC peak: rises slowly, falls fast after the maximum
-    top, base = 4, 26
+    top, base = TOP, BASE
     for x in range(5, 30):
-        t = (x - 5) / 24.0
-        u = (t - 0.68) / 0.14
-        h = math.exp(u - math.exp(u)) / math.exp(-1)  # asymmetric, maximum 1 at t = 0.68
+        h = peak(x)
         y = round(base - h * (base - top))
         for yy in range(y + 1, base):
             px[yy][x] = 8
@@ -60,7 +70,7 @@ def draw():
     return px
 
 
-def peak(t, centre, width):
+def fit_peak(t, centre, width):
     """First-order shape: rises slowly, falls fast after the maximum 1 at t = centre."""
     u = (t - centre) / width
     return math.exp(u - math.exp(u)) / math.exp(-1)
@@ -86,11 +96,11 @@ def draw_fit():
             previous = y
 
     for centre, width, height, colour in peaks:  # each peak in its colour
-        line(lambda t, c=centre, w=width, h=height: h * peak(t, c, w), colour)
-    line(lambda t: sum(h * peak(t, c, w) for c, w, h, _ in peaks), 2)  # their sum in red
+        line(lambda t, c=centre, w=width, h=height: h * fit_peak(t, c, w), colour)
+    line(lambda t: sum(h * fit_peak(t, c, w) for c, w, h, _ in peaks), 2)  # their sum in red
     for x in range(6, 30, 3):  # measured points on the sum
         t = (x - 5) / 24.0
-        h = sum(hh * peak(t, c, w) for c, w, hh, _ in peaks)
+        h = sum(hh * fit_peak(t, c, w) for c, w, hh, _ in peaks)
         y = max(top, round(base - min(h, 1.0) * (base - top)))
         if y < base:
             px[y][x] = 1
@@ -103,7 +113,7 @@ def draw_fit():
     return px
 
 
-def png(px, palette):
+def png(px, palette=PALETTE):
     rows = b""
     for row in px:
         line = bytearray([0])
@@ -121,6 +131,44 @@ def png(px, palette):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-fit = sys.argv[1] == "--fit"
-with open(sys.argv[-1], "wb") as out:
-    out.write(png(draw_fit(), FIT_PALETTE) if fit else png(draw(), PALETTE))
+def svg():
+    """The pixel picture's shapes, each pixel (x, y) the unit square at x, y."""
+    def colour(i):
+        return "#%02X%02X%02X" % PALETTE[i]
+
+    steps = [5 + i / 8.0 for i in range(0, 24 * 8 + 1)]
+    curve = [(x + 0.5, BASE - peak(x) * (BASE - TOP) + 0.5) for x in steps]
+    line = " ".join("%.3f,%.3f" % p for p in curve)
+    area = "5,%d %s 30,%d" % (BASE, line, BASE)
+    shade = " ".join("%.3f,%.3f" % (x, y + 1) for x, y in curve)
+    parts = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">',
+        '<rect width="32" height="32" fill="%s"/>' % colour(0),
+        '<rect x="0.5" y="0.5" width="31" height="31" fill="none" stroke="%s"/>' % colour(5),
+    ]
+    for y in (8, 16):
+        parts.append('<path d="M5,%g H30" stroke="%s" stroke-dasharray="1 1"/>'
+                     % (y + 0.5, colour(6)))
+    parts += [
+        '<polygon points="%s" fill="%s"/>' % (area, colour(8)),
+        '<polyline points="%s" fill="none" stroke="%s" stroke-width="1"/>' % (shade, colour(3)),
+        '<polyline points="%s" fill="none" stroke="%s" stroke-width="1.2" '
+        'stroke-linejoin="round"/>' % (line, colour(2)),
+        '<path d="M3,%g H30 M4.5,3 V%d" stroke="%s"/>' % (BASE + 0.5, BASE + 1, colour(1)),
+    ]
+    for x in range(8, 30, 6):
+        parts.append('<rect x="%d" y="%d" width="1" height="1" fill="%s"/>'
+                     % (x, BASE + 1, colour(7)))
+    parts.append("</svg>")
+    return "\n".join(parts) + "\n"
+
+
+if sys.argv[1] == "--fit":
+    with open(sys.argv[2], "wb") as out:
+        out.write(png(draw_fit(), FIT_PALETTE))
+    sys.exit(0)
+with open(sys.argv[1], "wb") as out:
+    out.write(png(draw()))
+if len(sys.argv) > 2:
+    with open(sys.argv[2], "w") as out:
+        out.write(svg())

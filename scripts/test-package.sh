@@ -11,7 +11,9 @@ cmp <(/usr/bin/tsccurve) <("$build/tsccurve")
 for f in /usr/bin/tsccalc /usr/bin/tscfit /usr/share/applications/tsccalc.desktop \
          /usr/share/applications/tscfit.desktop /usr/share/icons/hicolor/32x32/apps/tsccalc.png \
          /usr/share/icons/hicolor/32x32/apps/tscfit.png /usr/share/man/man1/tsccurve.1.gz \
-         /usr/share/man/man1/tscfit.1.gz; do
+         /usr/share/man/man1/tscfit.1.gz /usr/share/icons/hicolor/scalable/apps/tsccalc.svg \
+         /usr/share/icons/hicolor/256x256/apps/tsccalc.png \
+         /usr/share/qt5/translations/qtbase_ja.qm; do
   [ -e "$f" ] || { echo "missing: $f"; exit 1; }
 done
 desktop-file-validate /usr/share/applications/tsccalc.desktop

@@ -8,10 +8,16 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/tsccalc bin/tsccurve bin/tscfit share/applications/tsccalc.desktop \
-         share/applications/tscfit.desktop share/icons/hicolor/32x32/apps/tsccalc.png \
-         share/icons/hicolor/32x32/apps/tscfit.png share/man/man1/tsccurve.1.gz \
-         share/man/man1/tscfit.1.gz; do
+         share/applications/tscfit.desktop share/icons/hicolor/32x32/apps/tscfit.png \
+         share/icons/hicolor/32x32/apps/tsccalc.png share/icons/hicolor/scalable/apps/tsccalc.svg \
+         share/icons/hicolor/48x48/apps/tsccalc.png share/icons/hicolor/64x64/apps/tsccalc.png \
+         share/icons/hicolor/128x128/apps/tsccalc.png share/icons/hicolor/256x256/apps/tsccalc.png \
+         share/man/man1/tsccurve.1.gz share/man/man1/tscfit.1.gz; do
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
+done
+for size in 48 64 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x$size/apps/tsccalc.png" | grep -q "PNG image data, $size x $size" ||
+    { echo "icon of $size pixels is not a $size x $size PNG"; exit 1; }
 done
 cmp <("$prefix/bin/tsccurve") <("$built_tsccurve") || { echo "installed tsccurve differs"; exit 1; }
 for page in tsccurve tscfit; do

@@ -137,6 +137,40 @@ TEST(ChartDrawing, LegendListsOnlyTheRowsThatFit)
     EXPECT_LT(large, 101);
 }
 
+// Rows below the legend's last visible one claim no width: with nu -1e13 the rows shown
+// all read 0 like the default run's, and the currents of -1e200 and beyond further down
+// the list would otherwise take half the chart.
+TEST(ChartDrawing, LegendIsAsWideAsTheRowsItShows)
+{
+    struct Layout {
+        int legend;
+        int canvas;
+    };
+    const auto layoutOf = [](const tsc::ParameterTexts& texts) {
+        Chart1Fixture f;
+        f.calculate(texts);
+        f.chart.refresh();
+        return Layout{f.chart.pointLegend()->geometry().width(),
+                      f.chart.canvas()->geometry().width()};
+    };
+    const Layout normal = layoutOf(tsc::initialParameterTexts());
+    tsc::ParameterTexts texts = tsc::initialParameterTexts();
+    texts.Edit5 = "-1e13";
+    const Layout huge = layoutOf(texts);
+    EXPECT_EQ(huge.legend, normal.legend);
+    EXPECT_LT(normal.legend, 60);
+    EXPECT_GT(huge.canvas, 400) << "the plot keeps its room; the axis labels are wider";
+
+    // A wide row that is shown widens the legend.
+    Chart1Fixture f;
+    f.chart.Series(0)->AddXY(200, 0, "", tsc::kDefaultColor);
+    f.chart.Series(0)->AddXY(202, -1e30, "", tsc::kDefaultColor);
+    f.chart.refresh();
+    const QFontMetrics metrics(f.chart.pointLegend()->font());
+    EXPECT_GE(f.chart.pointLegend()->geometry().width(),
+              metrics.horizontalAdvance(f.chart.pointLegend()->rowText(1)));
+}
+
 using tsc::testing::PaintCounter;
 using tsc::testing::settle;
 

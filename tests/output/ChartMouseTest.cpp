@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ChartFixture.h"
+#include "platform/ChartZoomer.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ TEST_F(ChartMouse, DragDownRightZoomsAndUpLeftReturnsToTheFullView)
 
     drag(canvas, Qt::LeftButton, {250, 250}, {100, 100});
     EXPECT_EQ(temperatures(), full);
+}
+
+// No coordinate readout beside the rubber band: at these currents it read 0.0000.
+TEST_F(ChartMouse, ZoomDragShowsTheRectangleAndNoReadout)
+{
+    QWidget* canvas = f.chart.canvas();
+    mouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, {100, 100});
+    mouse(canvas, QEvent::MouseMove, Qt::LeftButton, {200, 200});
+    EXPECT_TRUE(f.chart.zoomer()->isActive());
+    EXPECT_EQ(f.chart.zoomer()->selection().size(), 2);
+    EXPECT_TRUE(f.chart.zoomer()->trackerRect(canvas->font()).isEmpty());
+    mouse(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, {200, 200});
 }
 
 TEST_F(ChartMouse, DoubleClickReturnsToTheFullView)

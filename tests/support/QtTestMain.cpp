@@ -1,5 +1,5 @@
-// The main of the widget tests: one application object for all tests, offscreen unless
-// the caller chose a platform.
+// The main of the widget tests: one application object for all tests, offscreen at 96
+// pixels per inch unless the caller chose a platform and a resolution.
 
 #include <QtGlobal>
 
@@ -27,6 +27,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The screen of the design, 96 pixels per inch (the offscreen platform's own is 100),
+    // unless the caller chose another.
+    if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "96");
     qtDefault = qInstallMessageHandler(dropPlatformNotices);
     ::testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);

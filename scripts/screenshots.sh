@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the window on a virtual X server (Xvfb), driving it with
+# xdotool as a user would with the keyboard:
+#   scripts/screenshots.sh [BUILD] [FOLDER]   -> FOLDER/window.png, graph-tab.png,
+#                                                graph-tab-nu.png, save-dialog.png
+set -euo pipefail
+build=${1:-build}
+folder=${2:-docs}
+here=$(cd "$(dirname "$0")" && pwd)
+display=:${TSC_SCREENSHOT_DISPLAY:-97}
+
+# At the designed 96 pixels per inch: Qt scales the window by the screen's resolution.
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Starts the window and waits until it is mapped: $program, $window.
+start() {
+  "$build/tsccalc" >/dev/null 2>&1 &
+  program=$!
+  window=$(xdotool search --sync --onlyvisible --pid "$program" --name '^Form1$' | head -n 1)
+}
+
+# Presses the keys given, one after another, with time for the window to answer.
+keys() {
+  for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.15; done
+}
+
+grab() {
+  sleep 0.5
+  xwd -silent -id "$1" | python3 "$here/xwd-to-png.py" "$folder/$2"
+}
+
+stop() {
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+
+# The settings tab after a keyboard-only calculation, then its graph tab.
+start
+keys Tab Tab Tab Tab Tab space
+grab "$window" window.png
+keys ctrl+Tab
+grab "$window" graph-tab.png
+stop
+
+# ν = −1e13: the legend rows read 0, the current overflows from 320 K.
+start
+keys Tab Tab Tab
+keys ctrl+a
+xdotool type --delay 50 -- '-1e13'
+keys Tab Tab space
+# The overflow box, once.
+sleep 1
+keys Return
+keys ctrl+Tab
+grab "$window" graph-tab-nu.png
+stop
+
+# The save dialog, ten Tabs from the start.
+start
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+dialog=$(xdotool search --sync --onlyvisible --all --pid "$program" --class tsccalc | grep -v "^$window\$" | tail -n 1)
+grab "$dialog" save-dialog.png
+keys Escape
+stop
