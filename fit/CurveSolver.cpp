@@ -9,6 +9,8 @@ namespace tsc::fit {
 
 namespace {
 
+constexpr std::size_t kNormalEquationsFrom = 20000;
+
 // One residual block for the whole curve, one parameter block per peak and one for the
 // background: each peak's derivatives come from its own 4-wide Jets.
 class CurveCost final : public ceres::CostFunction {
@@ -27,7 +29,8 @@ public:
     {
         const std::size_t n = data_.size();
         std::fill(residuals, residuals + n, 0.0);
-        std::vector<double> part(n);
+        std::vector<double>& part = part_;
+        part.resize(n);
         const int peaks = layout_.peakCount();
         const int blocks = peaks + (layout_.background != BackgroundKind::None ? 1 : 0);
         for (int b = 0; b < blocks; ++b) {
@@ -59,6 +62,8 @@ public:
 private:
     const CurveLayout& layout_;
     const CurveData& data_;
+    // Each peak's contribution; kept from call to call, which are one at a time.
+    mutable std::vector<double> part_;
 };
 
 // Each parameter block's offset in the flat vector and its width.
@@ -113,7 +118,10 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     }
 
     ceres::Solver::Options solverOptions;
-    solverOptions.linear_solver_type = ceres::DENSE_QR;
+    // QR on the Jacobian itself where it is small; on long curves the normal equations,
+    // which need no copy of it.
+    solverOptions.linear_solver_type =
+        data.size() > kNormalEquationsFrom ? ceres::DENSE_NORMAL_CHOLESKY : ceres::DENSE_QR;
     solverOptions.max_num_iterations = options.maxIterations;
     // Tight enough that exact curves come back to far below 1e-6 of every parameter.
     solverOptions.function_tolerance = 1e-15;

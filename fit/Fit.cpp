@@ -157,8 +157,9 @@ std::vector<double> weightsOf(const std::vector<double>& y, Weighting weighting)
     return w;
 }
 
-// About kCoarsePoints means of consecutive readings: of points, at their mean temperature;
-// of channel means, over the channels' union.
+// About kCoarsePoints readings: of channel means, the means over the channels' union; of
+// points, every k-th, which the model fits as well as the whole (means of points would
+// bias it by their curvature, and the final fit would have that to undo).
 CurveData coarsen(const CurveData& data, Weighting weighting)
 {
     if (data.size() <= kCoarsePoints)
@@ -168,20 +169,20 @@ CurveData coarsen(const CurveData& data, Weighting weighting)
     const bool channels = !data.start.empty();
     for (std::size_t first = 0; first < data.size(); first += per) {
         const std::size_t last = std::min(data.size(), first + per);
-        double t = 0, y = 0, width = 0;
+        if (!channels) {
+            c.T.push_back(data.T[first]);
+            c.y.push_back(data.y[first]);
+            continue;
+        }
+        double y = 0, width = 0;
         for (std::size_t i = first; i < last; ++i) {
-            t += data.T[i];
-            const double w = channels ? data.T[i] - data.start[i] : 1;
+            const double w = data.T[i] - data.start[i];
             y += data.y[i] * w;
             width += w;
         }
         c.y.push_back(y / width);
-        if (channels) {
-            c.start.push_back(data.start[first]);
-            c.T.push_back(data.T[last - 1]);
-        } else {
-            c.T.push_back(t / static_cast<double>(last - first));
-        }
+        c.start.push_back(data.start[first]);
+        c.T.push_back(data.T[last - 1]);
     }
     c.w = weightsOf(c.y, weighting);
     return c;
@@ -301,10 +302,9 @@ void placePeak(const Prepared& p, ParameterBox& box, int peak, PeakModel model,
     }
 }
 
-void placeBackground(const Prepared& p, ParameterBox& box)
+void placeBackground(const Prepared& p, ParameterBox& box, std::size_t j)
 {
     const BackgroundSetup& s = p.input->background;
-    const auto j = static_cast<std::size_t>(p.layout.backgroundOffset());
     const double floor = *std::min_element(p.coarse.y.begin(), p.coarse.y.end());
     const double base = std::max(0.0, floor);
     const double y = p.yScale;
@@ -390,7 +390,7 @@ Configuration configure(const Prepared& p, std::vector<PeakGuess> guesses)
     c.box.fixed.assign(n, 0);
     for (std::size_t g = 0; g < guesses.size(); ++g)
         placePeak(p, c.box, static_cast<int>(g), c.models[g], guesses[g], setups[g]);
-    placeBackground(p, c.box);
+    placeBackground(p, c.box, static_cast<std::size_t>(layout.backgroundOffset()));
     return c;
 }
 
@@ -469,13 +469,21 @@ bool residualGuess(const Prepared& p, const Trial& t, PeakGuess& out)
     return true;
 }
 
+// Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
+// exact fit: no measurement is that clean, and below it a fit's last digits (how far the
+// solver went) would decide between peak counts.
+constexpr double kExactMeanSquares = 1e-18;
+
+bool exact(const Trial& t, const CurveData& data)
+{
+    return t.squares / static_cast<double>(data.size()) <= kExactMeanSquares;
+}
+
 double criterionOf(const Prepared& p, const Trial& t)
 {
     const double n = static_cast<double>(p.coarse.size());
     const double k = t.config.box.freeCount();
-    // Residuals below 1e-9 of the largest reading count as an exact fit: no measurement is
-    // that clean, and below it a fit's last digits (how far the solver went) would decide.
-    const double mean = std::max(t.squares / n, 1e-18);
+    const double mean = std::max(t.squares / n, kExactMeanSquares);
     const double penalty = p.input->criterion == Criterion::Aic ? 2 * k : k * std::log(n);
     return n * std::log(mean) + penalty;
 }
@@ -512,6 +520,9 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
 // width, heights by up to ±20%, the order parameters within their bounds.
 Trial multiStart(const Prepared& p, Trial best, const CurveData& data, int& iterations)
 {
+    // An exact fit has nothing left to find.
+    if (exact(best, data))
+        return best;
     std::mt19937_64 random(p.input->seed);
     // A uniform number in [−1, 1] from the raw bits, the same on every platform.
     const auto uniform = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
@@ -540,6 +551,16 @@ Trial multiStart(const Prepared& p, Trial best, const CurveData& data, int& iter
     return best;
 }
 
+// A count tried by the criterion gets this many iterations: a peak too many converges
+// slowly, if at all, and the criterion needs its fit's size, not its last digits. The
+// chosen count is solved to the end afterwards.
+constexpr int kTrialIterations = 40;
+
+int trialIterations(const Prepared& p)
+{
+    return std::min(p.input->maxIterations, kTrialIterations);
+}
+
 struct Choice {
     Trial trial;
     bool chosen = false;
@@ -565,13 +586,13 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
     tried.emplace_back(first, bestValue);
     // More peaks while the criterion falls, then (if more did not help) fewer.
     bool grew = false;
-    for (int n = first + 1; n <= hi; ++n) {
+    for (int n = first + 1; n <= hi && !exact(best, p.coarse); ++n) {
         std::vector<PeakGuess> next = guessesOf(p, best.config);
         PeakGuess extra;
         if (!residualGuess(p, best, extra))
             break;
         next.push_back(extra);
-        Trial t = solve(p, configure(p, next), p.coarse, in.maxIterations);
+        Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
         iterations += t.iterations;
         const double v = criterionOf(p, t);
         tried.emplace_back(n, v);
@@ -601,7 +622,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
                 }
             }
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(weakest));
-            Trial t = solve(p, configure(p, next), p.coarse, in.maxIterations);
+            Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
             iterations += t.iterations;
             const double v = criterionOf(p, t);
             tried.emplace_back(n, v);
@@ -945,10 +966,15 @@ FitResult fitCurve(const FitInput& input)
     int iterations = 0;
     const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
     Choice choice = choosePeaks(p, guesses, iterations);
-    // The chosen configuration on every reading, then the restarts.
-    Trial trial = solve(p, choice.trial.config, p.data, input.maxIterations);
+    // The chosen count to the end, the restarts, then (when the starts were found on a
+    // coarser curve) every reading.
+    Trial trial = solve(p, std::move(choice.trial.config), p.coarse, input.maxIterations);
     iterations += trial.iterations;
-    trial = multiStart(p, std::move(trial), p.data, iterations);
+    trial = multiStart(p, std::move(trial), p.coarse, iterations);
+    if (p.coarse.size() < p.data.size()) {
+        trial = solve(p, trial.config, p.data, input.maxIterations);
+        iterations += trial.iterations;
+    }
     if (input.loss == Loss::Robust)
         trial = robustRefit(p, std::move(trial), iterations);
     FitResult result = buildResult(p, trial, choice);

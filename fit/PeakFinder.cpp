@@ -100,7 +100,9 @@ std::vector<PeakGuess> findPeaks(const std::vector<double>& T, const std::vector
     std::vector<PeakGuess> guesses;
     if (n < 5)
         return guesses;
-    const SmoothedCurve s = smoothCurve(T, y, smoothingHalfWindow(n, relativeNoise(y)));
+    const double noise = relativeNoise(y);
+    const int halfWindow = smoothingHalfWindow(n, noise);
+    const SmoothedCurve s = smoothCurve(T, y, halfWindow);
     double top = 0, deepest = 0;
     for (int i = 0; i < n; ++i) {
         top = std::max(top, s.value[static_cast<std::size_t>(i)]);
@@ -113,7 +115,8 @@ std::vector<PeakGuess> findPeaks(const std::vector<double>& T, const std::vector
         if (!(c(i) < 0 && c(i) <= c(i - 1) && c(i) < c(i + 1)))
             continue;
         const auto at = static_cast<std::size_t>(i);
-        if (s.value[at] < floor * top || c(i) > 1e-3 * deepest)
+        // Nothing within five times the noise, nor below the floor, is a peak.
+        if (s.value[at] < std::max(floor, 5 * noise) * top || c(i) > 1e-3 * deepest)
             continue;
         // The inflections: where the curvature turns positive, or stops falling away from
         // this minimum (a neighbour's minimum begins there).
@@ -145,7 +148,10 @@ std::vector<PeakGuess> findPeaks(const std::vector<double>& T, const std::vector
         }
         g.width = kInflectionToHalfWidth * (Tr - Tl);
         g.Et = chenOmega(g.Tm, g.width, kEv);
-        if (!(g.Et > 0))
+        // A feature narrower than the smoothing window is the noise's.
+        const double window = T[static_cast<std::size_t>(std::min(n - 1, i + halfWindow))] -
+                              T[static_cast<std::size_t>(std::max(0, i - halfWindow))];
+        if (!(g.Et > 0) || (noise > 0 && g.width < window))
             continue;
         guesses.push_back(g);
     }

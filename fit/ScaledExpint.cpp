@@ -9,14 +9,21 @@ namespace tsc::fit {
 
 namespace {
 
-// From x = 2 on, e^x·E₂(x) is the continued fraction (A&S 5.1.22, contracted)
+#include "ScaledExpintTable.inc"
+
+// On [2, 4096), x·e^x·E₂(x) from the table: a polynomial of degree 12 on each eighth of a
+// binade, whose interpolation error (the next Chebyshev coefficient, below 2^-60 on the
+// widest eighth) is far below the rounding of Horner's scheme. Measured against Boost's E₂
+// in the extended format on 2·10⁶ random x in [2, 11000], table and fraction alike are
+// within 2.4 ulps.
+constexpr double kTableFrom = 2;
+constexpr double kTableTo = 4096;
+
+// From 4096 on, the continued fraction (A&S 5.1.22, contracted)
 //   1/(x + 2 − 1·2/(x + 4 − 2·3/(x + 6 − …)))
-// cut at a fixed depth and evaluated from the bottom, which is stable: every level damps
-// the error of the one below. The depth of each binade [2^k, 2^(k+1)) is the depth its
-// lower end needs to come within 2^-55 of the function (found with 40-digit arithmetic),
-// plus 2; measured against 40 digits the result is then within 2.4 ulps.
-constexpr int kFractionDepth[] = {61, 61, 35, 21, 14, 10, 8, 7, 6, 5, 5, 5, 4};
-constexpr double kFractionFrom = 2;
+// cut at depth 4 and evaluated from the bottom: its truncation error there is below
+// 2^-70 (found with 40-digit arithmetic), and each level damps the rounding below it.
+constexpr int kFractionDepth = 4;
 
 // Below 2 — in a fit only above 5800 K for 1 eV — Boost's E₂ in the extended format
 // times e^x, rounded once.
@@ -33,23 +40,41 @@ double smallArgument(double x)
     return static_cast<double>(std::exp(xl) * boost::math::expint(2, xl, Quiet()));
 }
 
+double fromTable(double x)
+{
+    const int binade = std::ilogb(x);
+    const double m = std::scalbn(x, -binade) - 1; // exact, in [0, 1)
+    const int j = static_cast<int>(m * kTableSubdivisions);
+    const double t = 2 * kTableSubdivisions * m - (2 * j + 1); // exact, in [−1, 1]
+    const double* c = kScaledE2Table[(binade - kTableFirstBinade) * kTableSubdivisions + j];
+    double sum = c[kTableDegree];
+    for (int i = kTableDegree - 1; i >= 0; --i)
+        sum = sum * t + c[i];
+    return sum / x;
+}
+
+double fromFraction(double x)
+{
+    const double b = x + 2;
+    double t = 0;
+    for (int k = kFractionDepth; k > 0; --k)
+        t = k * (k + 1.0) / (b + 2 * k - t);
+    return 1 / (b - t);
+}
+
 } // namespace
 
 double scaledE2(double x)
 {
     if (!(x >= 0))
         return std::numeric_limits<double>::quiet_NaN();
-    if (x < kFractionFrom)
+    if (x < kTableFrom)
         return smallArgument(x);
+    if (x < kTableTo)
+        return fromTable(x);
     if (std::isinf(x))
         return 0;
-    const int binade = std::ilogb(x);
-    const int depth = kFractionDepth[binade < 12 ? binade : 12];
-    const double b = x + 2;
-    double t = 0;
-    for (int k = depth; k > 0; --k)
-        t = k * (k + 1.0) / (b + 2 * k - t);
-    return 1 / (b - t);
+    return fromFraction(x);
 }
 
 } // namespace tsc::fit

@@ -1,0 +1,228 @@
+// The fit's behaviour around the round trips: bad input, the user's starts and fixed
+// values, warnings, a noisy curve with a known answer, weights and the robust loss, many
+// curves at once.
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fit/Fit.h"
+#include "fit/PeakModel.h"
+
+namespace tsc::fit {
+namespace {
+
+const double kEvTool = 1.38e-23 / 1.602e-19;
+
+// Two first-order peaks (Tm 340 and 375 K; 0.9 and 1.2 eV) on 300…450 K, 1 K apart, with
+// Gaussian noise of `noise` times the maximum from a fixed seed.
+FitInput twoPeaks(double noise = 0, unsigned seed = 7)
+{
+    FitInput in;
+    const PeakCurve<double> a(PeakModel::FirstOrder, 340, 0.6, 0.9, 0, 300, kEvTool);
+    const PeakCurve<double> b(PeakModel::FirstOrder, 375, 1.0, 1.2, 0, 300, kEvTool);
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (double T = 301; T <= 450; T += 1) {
+        in.T.push_back(T);
+        in.I.push_back(a.value(T) + b.value(T) + noise * gauss(random));
+    }
+    in.T0 = 300;
+    return in;
+}
+
+std::string errorOf(const FitInput& in)
+{
+    try {
+        fitCurve(in);
+    } catch (const FitError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(Fit, RefusesBadInputWithItsReason)
+{
+    FitInput in = twoPeaks();
+    FitInput shorter = in;
+    shorter.I.pop_back();
+    EXPECT_EQ(errorOf(shorter), "the temperatures and the signal differ in length (150 and 149 values)");
+    FitInput falling = in;
+    falling.T[11] = falling.T[10];
+    EXPECT_EQ(errorOf(falling), "temperatures must rise strictly: point 12 (T = 311 K) follows 311 K");
+    FitInput nan = in;
+    nan.I[4] = NAN;
+    EXPECT_EQ(errorOf(nan), "signal value 5 is not a finite number");
+    FitInput zero = in;
+    zero.I.assign(zero.I.size(), 0.0);
+    EXPECT_EQ(errorOf(zero), "the signal is zero everywhere");
+    FitInput count = in;
+    count.peakCount = 16;
+    EXPECT_EQ(errorOf(count), "the peak count must be 1 to 15, not 16");
+    FitInput beta = in;
+    beta.betaKPerMin = 0;
+    EXPECT_EQ(errorOf(beta), "the heating rate must be positive");
+    FitInput fixedWithout = in;
+    fixedWithout.peaks.resize(1);
+    fixedWithout.peaks[0].Et.fixed = true;
+    EXPECT_EQ(errorOf(fixedWithout), "peak 1: Et is fixed without a value");
+    FitInput outside = in;
+    outside.peaks.resize(1);
+    outside.peaks[0].Et.start = 2;
+    outside.peaks[0].Et.upper = 1.5;
+    EXPECT_EQ(errorOf(outside), "peak 1: Et: the start 2 lies outside its bounds");
+    FitInput one = in;
+    one.T.resize(1);
+    one.I.resize(1);
+    EXPECT_EQ(errorOf(one), "too few points: 1");
+}
+
+TEST(Fit, NoisyCurveGivesItsAnswerWithinItsErrors)
+{
+    FitInput in = twoPeaks(0.01);
+    in.betaKPerMin = 2;
+    in.areaCm2 = 1;
+    const FitResult r = fitCurve(in);
+    ASSERT_EQ(r.peaks.size(), 2u);
+    EXPECT_TRUE(r.peakCountChosen);
+    const double Tm[] = {340, 375}, Et[] = {0.9, 1.2}, Im[] = {0.6, 1.0};
+    for (int p = 0; p < 2; ++p) {
+        const PeakResult& k = r.peaks[static_cast<std::size_t>(p)];
+        EXPECT_LT(std::fabs(k.Tm.value - Tm[p]), 3 * k.Tm.error) << p;
+        EXPECT_LT(std::fabs(k.Et.value - Et[p]), 3 * k.Et.error) << p;
+        EXPECT_LT(std::fabs(k.Im.value - Im[p]), 3 * k.Im.error) << p;
+        EXPECT_LT(k.Et.error, 0.02 * Et[p]) << p;
+        ASSERT_TRUE(k.nu && k.tau0 && k.charge && k.Nt);
+        EXPECT_DOUBLE_EQ(k.tau0->value, 1 / k.nu->value);
+        EXPECT_DOUBLE_EQ(k.charge->value, k.area.value / (2.0 / 60));
+        EXPECT_DOUBLE_EQ(k.Nt->value, k.charge->value / 1.602e-19);
+    }
+    // Noise of 1% of the maximum: the FOM a few percent, the reduced χ² its square.
+    EXPECT_GT(r.fom, 0.5);
+    EXPECT_LT(r.fom, 5);
+    EXPECT_NEAR(r.reducedChiSquare, 1e-4, 0.3e-4);
+    EXPECT_GT(r.rSquared, 0.99);
+    ASSERT_EQ(r.fitted.size(), in.T.size());
+    ASSERT_EQ(r.components.size(), 2u);
+    for (std::size_t i = 0; i < in.T.size(); i += 37)
+        EXPECT_DOUBLE_EQ(r.fitted[i], r.components[0][i] + r.components[1][i]);
+}
+
+TEST(Fit, WithoutHeatingRateNoFrequencyOrCharge)
+{
+    const FitResult r = fitCurve(twoPeaks());
+    ASSERT_EQ(r.peaks.size(), 2u);
+    EXPECT_FALSE(r.peaks[0].nu || r.peaks[0].tau0 || r.peaks[0].charge || r.peaks[0].Nt);
+    EXPECT_GT(r.peaks[0].nuOverBeta.value, 0);
+    EXPECT_EQ(r.constants.kind, ConstantsKind::Tool);
+}
+
+TEST(Fit, CriterionReportsTheCountsItTried)
+{
+    const FitResult r = fitCurve(twoPeaks(0.01));
+    ASSERT_TRUE(r.peakCountChosen);
+    ASSERT_EQ(r.criterionCounts.size(), r.criterionValues.size());
+    ASSERT_GE(r.criterionCounts.size(), 2u);
+    const auto chosen = static_cast<std::size_t>(
+        std::find(r.criterionCounts.begin(), r.criterionCounts.end(), 2) - r.criterionCounts.begin());
+    ASSERT_LT(chosen, r.criterionCounts.size());
+    for (std::size_t k = 0; k < r.criterionCounts.size(); ++k) {
+        if (k != chosen) {
+            EXPECT_GT(r.criterionValues[k], r.criterionValues[chosen]) << r.criterionCounts[k];
+        }
+    }
+    FitInput given = twoPeaks(0.01);
+    given.peakCount = 2;
+    EXPECT_FALSE(fitCurve(given).peakCountChosen);
+}
+
+TEST(Fit, UserStartsAndFixedValuesAreKept)
+{
+    FitInput in = twoPeaks(0.01);
+    in.peakCount = 2;
+    in.peaks.resize(1);
+    in.peaks[0].Tm.start = 376; // takes the automatic peak nearest 376 K
+    in.peaks[0].Et.start = 1.25;
+    in.peaks[0].Et.fixed = true;
+    const FitResult r = fitCurve(in);
+    ASSERT_EQ(r.peaks.size(), 2u);
+    EXPECT_EQ(r.peaks[1].Et.value, 1.25);
+    EXPECT_EQ(r.peaks[1].Et.error, 0);
+    EXPECT_NEAR(r.peaks[0].Et.value, 0.9, 0.05);
+}
+
+TEST(Fit, WarnsOfAParameterOnItsBound)
+{
+    FitInput in = twoPeaks(0.01);
+    in.peakCount = 2;
+    in.peaks.resize(1);
+    in.peaks[0].Tm.start = 375;
+    in.peaks[0].Et.upper = 1.1; // the true 1.2 eV lies beyond
+    const FitResult r = fitCurve(in);
+    bool found = false;
+    for (const FitWarning& w : r.warnings)
+        if (w.kind == WarningKind::OnBound && w.parameter == "Et") {
+            found = true;
+            EXPECT_EQ(w.peak, 1);
+            EXPECT_EQ(w.text, "peak 2: Et is on its upper bound 1.1 eV");
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(Fit, WeightsAndTheRobustLossFindTheSamePeaks)
+{
+    for (Weighting weighting : {Weighting::Poisson, Weighting::Relative}) {
+        for (Loss loss : {Loss::LeastSquares, Loss::Robust}) {
+            // Noise as each weighting expects it: growing with √y, or with y.
+            FitInput in = twoPeaks();
+            std::mt19937_64 random(3);
+            std::normal_distribution<double> gauss(0.0, 1.0);
+            for (double& y : in.I) {
+                const double level = std::max(y, 0.01);
+                y += gauss(random) * (weighting == Weighting::Poisson ? 0.003 * std::sqrt(level)
+                                                                      : 0.005 * level);
+            }
+            in.peakCount = 2;
+            in.weighting = weighting;
+            in.loss = loss;
+            const FitResult r = fitCurve(in);
+            ASSERT_EQ(r.peaks.size(), 2u);
+            EXPECT_NEAR(r.peaks[0].Et.value, 0.9, 0.02);
+            EXPECT_NEAR(r.peaks[1].Et.value, 1.2, 0.02);
+            EXPECT_LT(r.fom, 2);
+        }
+    }
+}
+
+TEST(Fit, ManyCurvesGiveTheSameAnswersOnAnyThreadCount)
+{
+    std::vector<FitInput> inputs;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        inputs.push_back(twoPeaks(0.01, seed));
+    inputs.push_back(FitInput{}); // an empty curve: its error, the others unharmed
+    inputs.back().T = {1, 2};
+    inputs.back().I = {0, 0};
+    std::size_t calls = 0;
+    const auto one = fitMany(inputs, 1);
+    const auto two = fitMany(inputs, 2, [&](std::size_t done, std::size_t total) {
+        ++calls;
+        EXPECT_LE(done, total);
+    });
+    EXPECT_EQ(calls, inputs.size());
+    ASSERT_EQ(one.size(), inputs.size());
+    for (std::size_t k = 0; k + 1 < inputs.size(); ++k) {
+        ASSERT_TRUE(one[k].result && two[k].result) << k;
+        ASSERT_EQ(one[k].result->peaks.size(), two[k].result->peaks.size());
+        for (std::size_t p = 0; p < one[k].result->peaks.size(); ++p)
+            EXPECT_EQ(one[k].result->peaks[p].Et.value, two[k].result->peaks[p].Et.value);
+    }
+    EXPECT_FALSE(one.back().result);
+    EXPECT_EQ(one.back().error, "the signal is zero everywhere");
+}
+
+} // namespace
+} // namespace tsc::fit
