@@ -1,9 +1,8 @@
 #include "FitCommand.h"
 
 #include <charconv>
-#include <functional>
 
-#include "TsccurveOptions.h"
+#include "CommandLine.h"
 #include "fitio/NumberField.h"
 
 namespace tsc {
@@ -116,95 +115,79 @@ std::vector<std::string> startItems(const std::string& spec)
     return items;
 }
 
-struct Option {
-    const char* name;
-    bool takesValue;
-    std::function<void(FitCommand&, const std::string& option, const std::string& value)> apply;
-};
-
-const std::vector<Option>& options()
+// The options' table, on the command line's own rules (CommandLine.h). `modelNamed` keeps,
+// per --start, whether it named its model: the others get --model once all are read.
+void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNamed)
 {
     using fitio::Delimiter;
-    static const std::vector<Option> table = {
-        {"--delimiter", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.import.delimiter = choiceOf<Delimiter>(o, v, {{"comma", Delimiter::Comma},
-                                                             {"semicolon", Delimiter::Semicolon},
-                                                             {"tab", Delimiter::Tab},
-                                                             {"spaces", Delimiter::Spaces}});
-         }},
-        {"--columns", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             const std::size_t comma = v.find(',');
-             if (comma == std::string::npos || comma == 0 || comma + 1 == v.size() ||
-                 v.find(',', comma + 1) != std::string::npos)
-                 throw UsageError(o + " takes two columns, T,I, not '" + v + "'");
-             c.import.temperatureColumn = v.substr(0, comma);
-             c.import.signalColumn = v.substr(comma + 1);
-         }},
-        {"--celsius", false, [](FitCommand& c, const std::string&, const std::string&) {
-             c.import.temperatureUnit = fitio::TemperatureUnit::Celsius;
-         }},
-        {"--time", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.import.abscissa = choiceOf<fitio::Abscissa>(o, v, {{"s", fitio::Abscissa::Seconds},
-                                                                  {"min", fitio::Abscissa::Minutes}});
-         }},
-        {"--t0", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.import.startTemperature = numberOf(o, v);
-         }},
-        {"--model", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.model = modelOf(o, v);
-         }},
-        {"--order", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.order = numberOf(o, v);
-         }},
-        {"--background", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.background = choiceOf<fit::BackgroundKind>(o, v, {{"none", fit::BackgroundKind::None},
-                                                                 {"constant", fit::BackgroundKind::Constant},
-                                                                 {"linear", fit::BackgroundKind::Linear},
-                                                                 {"exponential", fit::BackgroundKind::Exponential}});
-         }},
-        {"--channel", false, [](FitCommand& c, const std::string&, const std::string&) {
-             c.channel = fit::ChannelMode::ChannelMean;
-         }},
-        {"--peaks", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             int n = 0;
-             const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-             if (error != std::errc() || end != v.data() + v.size() || n < 1 || n > 15)
-                 throw UsageError(o + " takes a whole number from 1 to 15, not '" + v + "'");
-             c.peakCount = n;
-         }},
-        {"--start", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             // The model is applied after all options are read (see parseFitCommand).
-             c.starts.push_back(parseStartSpec(v, fit::PeakModel::FirstOrder, o + " '" + v + "'"));
-         }},
-        {"--start-file", true, [](FitCommand& c, const std::string&, const std::string& v) {
-             c.startFile = v;
-         }},
-        {"--weights", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.weighting = choiceOf<fit::Weighting>(o, v, {{"none", fit::Weighting::Unweighted},
-                                                           {"poisson", fit::Weighting::Poisson},
-                                                           {"relative", fit::Weighting::Relative}});
-         }},
-        {"--loss", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.loss = choiceOf<fit::Loss>(o, v, {{"squares", fit::Loss::LeastSquares},
-                                                 {"robust", fit::Loss::Robust}});
-         }},
-        {"--constants", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.constants = choiceOf<fit::ConstantsKind>(o, v, {{"tool", fit::ConstantsKind::Tool},
-                                                               {"codata", fit::ConstantsKind::Codata}});
-         }},
-        {"--beta", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.betas.push_back(positiveNumberOf(o, v));
-         }},
-        {"--area", true, [](FitCommand& c, const std::string& o, const std::string& v) {
-             c.areaCm2 = positiveNumberOf(o, v);
-         }},
-        {"--json", true, [](FitCommand& c, const std::string&, const std::string& v) { c.jsonFile = v; }},
-        {"--components", true, [](FitCommand& c, const std::string&, const std::string& v) {
-             c.componentsFile = v;
-         }},
-        {"--methods", false, [](FitCommand& c, const std::string&, const std::string&) { c.methods = true; }},
-    };
-    return table;
+    line.operands([&c](const std::string& file) { c.files.push_back(file); })
+            .flag({"-"}, [&c] { c.files.push_back("-"); })
+            .flag({"--help", "-h"}, [&c] { c.action = FitCommand::Action::Help; }, CommandLine::Stop)
+            .value({"--delimiter"}, [&c](const std::string& v) {
+                c.import.delimiter = choiceOf<Delimiter>("--delimiter", v,
+                                                         {{"comma", Delimiter::Comma},
+                                                          {"semicolon", Delimiter::Semicolon},
+                                                          {"tab", Delimiter::Tab},
+                                                          {"spaces", Delimiter::Spaces}});
+            })
+            .value({"--columns"}, [&c](const std::string& v) {
+                const std::size_t comma = v.find(',');
+                if (comma == std::string::npos || comma == 0 || comma + 1 == v.size() ||
+                    v.find(',', comma + 1) != std::string::npos)
+                    throw UsageError("--columns takes two columns, T,I, not '" + v + "'");
+                c.import.temperatureColumn = v.substr(0, comma);
+                c.import.signalColumn = v.substr(comma + 1);
+            })
+            .flag({"--celsius"}, [&c] { c.import.temperatureUnit = fitio::TemperatureUnit::Celsius; })
+            .value({"--time"}, [&c](const std::string& v) {
+                c.import.abscissa = choiceOf<fitio::Abscissa>("--time", v,
+                                                              {{"s", fitio::Abscissa::Seconds},
+                                                               {"min", fitio::Abscissa::Minutes}});
+            })
+            .value({"--t0"}, [&c](const std::string& v) { c.import.startTemperature = numberOf("--t0", v); })
+            .value({"--model"}, [&c](const std::string& v) { c.model = modelOf("--model", v); })
+            .value({"--order"}, [&c](const std::string& v) { c.order = numberOf("--order", v); })
+            .value({"--background"}, [&c](const std::string& v) {
+                c.background = choiceOf<fit::BackgroundKind>("--background", v,
+                                                             {{"none", fit::BackgroundKind::None},
+                                                              {"constant", fit::BackgroundKind::Constant},
+                                                              {"linear", fit::BackgroundKind::Linear},
+                                                              {"exponential", fit::BackgroundKind::Exponential}});
+            })
+            .flag({"--channel"}, [&c] { c.channel = fit::ChannelMode::ChannelMean; })
+            .value({"--peaks"}, [&c](const std::string& v) {
+                int n = 0;
+                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (error != std::errc() || end != v.data() + v.size() || n < 1 || n > 15)
+                    throw UsageError("--peaks takes a whole number from 1 to 15, not '" + v + "'");
+                c.peakCount = n;
+            })
+            .value({"--start"}, [&c, &modelNamed](const std::string& v) {
+                // The model is applied after all options are read (see parseFitCommand).
+                c.starts.push_back(parseStartSpec(v, fit::PeakModel::FirstOrder, "--start '" + v + "'"));
+                modelNamed.push_back(v.find("model=") != std::string::npos);
+            })
+            .value({"--start-file"}, [&c](const std::string& v) { c.startFile = v; })
+            .value({"--weights"}, [&c](const std::string& v) {
+                c.weighting = choiceOf<fit::Weighting>("--weights", v,
+                                                       {{"none", fit::Weighting::Unweighted},
+                                                        {"poisson", fit::Weighting::Poisson},
+                                                        {"relative", fit::Weighting::Relative}});
+            })
+            .value({"--loss"}, [&c](const std::string& v) {
+                c.loss = choiceOf<fit::Loss>("--loss", v,
+                                             {{"squares", fit::Loss::LeastSquares}, {"robust", fit::Loss::Robust}});
+            })
+            .value({"--constants"}, [&c](const std::string& v) {
+                c.constants = choiceOf<fit::ConstantsKind>("--constants", v,
+                                                           {{"tool", fit::ConstantsKind::Tool},
+                                                            {"codata", fit::ConstantsKind::Codata}});
+            })
+            .value({"--beta"}, [&c](const std::string& v) { c.betas.push_back(positiveNumberOf("--beta", v)); })
+            .value({"--area"}, [&c](const std::string& v) { c.areaCm2 = positiveNumberOf("--area", v); })
+            .value({"--json"}, [&c](const std::string& v) { c.jsonFile = v; })
+            .value({"--components"}, [&c](const std::string& v) { c.componentsFile = v; })
+            .flag({"--methods"}, [&c] { c.methods = true; });
 }
 
 // A start set-up's model: the one its spec names, else the command's --model.
@@ -263,68 +246,29 @@ FitCommand parseFitCommand(const std::vector<std::string>& args)
 {
     FitCommand command;
     std::vector<bool> modelNamed;
-    bool filesOnly = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (filesOnly) {
-            command.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            filesOnly = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            command.action = FitCommand::Action::Help;
-            return command;
-        }
-        if (arg == "-" || arg.rfind("-", 0) != 0) {
-            command.files.push_back(arg);
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const Option* option = nullptr;
-        for (const Option& o : options())
-            if (name == o.name)
-                option = &o;
-        if (!option)
-            throw UsageError("unknown option '" + arg + "'");
-        std::string value;
-        if (option->takesValue) {
-            if (equals != std::string::npos)
-                value = arg.substr(equals + 1);
-            else if (i + 1 < args.size())
-                value = args[++i];
-            else
-                throw UsageError("option '" + arg + "' needs a value");
-        } else if (equals != std::string::npos) {
-            throw UsageError("option '" + name + "' takes no value");
-        }
-        const std::size_t before = command.starts.size();
-        option->apply(command, name, value);
-        if (command.starts.size() > before)
-            modelNamed.push_back(value.find("model=") != std::string::npos);
-    }
+    CommandLine line(kFitUsage);
+    addFitOptions(line, command, modelNamed);
+    line.parse(args);
+    if (command.action == FitCommand::Action::Help)
+        return command;
     for (std::size_t p = 0; p < command.starts.size(); ++p)
         applyModel(command.starts[p], modelNamed[p], command.model);
     if (command.files.empty())
-        throw UsageError("no file to fit");
+        line.fail("no file to fit");
     if (command.betas.size() > 1 && command.betas.size() != command.files.size())
-        throw UsageError("--beta given " + std::to_string(command.betas.size()) + " times for " +
-                         std::to_string(command.files.size()) + " files: give it once, or once per file");
-    if (command.import.abscissa != fitio::Abscissa::Detect) {
-        if (command.betas.empty() || !command.import.startTemperature)
-            throw UsageError("--time needs --beta and --t0");
-    }
+        line.fail("--beta given " + std::to_string(command.betas.size()) + " times for " +
+                  std::to_string(command.files.size()) + " files: give it once, or once per file");
+    if (command.import.abscissa != fitio::Abscissa::Detect &&
+        (command.betas.empty() || !command.import.startTemperature))
+        line.fail("--time needs --beta and --t0");
     std::size_t stdinCount = 0;
     for (const std::string& f : command.files)
         stdinCount += f == "-";
     if (stdinCount > 1)
-        throw UsageError("standard input (-) can be read only once");
+        line.fail("standard input (-) can be read only once");
     if (command.peakCount && static_cast<std::size_t>(*command.peakCount) < command.starts.size())
-        throw UsageError("--peaks " + std::to_string(*command.peakCount) + " but " +
-                         std::to_string(command.starts.size()) + " --start set-ups");
+        line.fail("--peaks " + std::to_string(*command.peakCount) + " but " +
+                  std::to_string(command.starts.size()) + " --start set-ups");
     return command;
 }
 

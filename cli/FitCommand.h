@@ -4,8 +4,10 @@
 //   {"a.csv", "b.csv", "--beta", "2", "--beta", "5"} -> one heating rate per file
 //   {"-", "--columns", "T,I", "--celsius"}  -> standard input, columns by header name, °C
 //   {"a.csv", "--start", "Tm=387,Et=1.2"}   -> one peak set-up: starts Tm 387, Et 1.2
-//   {"a.csv", "--model", "cubic"}           -> throws UsageError
+//   {"a.csv", "--model", "cubic"}           -> throws UsageError, with kFitUsage
 //   {}                                      -> throws UsageError (no file)
+// The options are a CommandLine's (CommandLine.h): a value is the next argument whatever
+// it looks like, or the text after "=".
 
 #include <optional>
 #include <string>
@@ -39,7 +41,7 @@ struct FitCommand {
     bool methods = false;
 };
 
-// Throws UsageError for a bad command line.
+// Throws UsageError, carrying kFitUsage, for a bad command line.
 FitCommand parseFitCommand(const std::vector<std::string>& args);
 
 // One peak's set-up from "Tm=387,Et=1.2,b=1.5!": names Tm, Im, Et and the order parameter

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "ListingFile.h"
-#include "TsccurveOptions.h"
+#include "CommandLine.h"
 #include "calc/Exceptions.h"
 #include "fit/Fit.h"
 #include "fit/Methods.h"

@@ -81,7 +81,7 @@ int fitMain(const std::vector<std::string>& args)
     try {
         command = tsc::parseFitCommand(args);
     } catch (const tsc::UsageError& e) {
-        std::fprintf(stderr, "tsccurve fit: %s\n%s", e.what(), tsc::kFitUsage);
+        std::fprintf(stderr, "tsccurve fit: %s\n%s", e.what(), e.usage().c_str());
         return kExitUsage;
     }
     if (command.action == tsc::FitCommand::Action::Help) {

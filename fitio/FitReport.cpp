@@ -17,8 +17,11 @@ using fit::PeakModel;
 constexpr int kSettingDigits = 15;
 constexpr std::size_t kNameWidth = 7;
 
+// A fit parameter with an error of 0 was held fixed; a derived value's 0 is only a number.
+enum class Kind { Parameter, Derived };
+
 std::string lineOf(std::string_view name, const Estimate& e, std::string_view unit,
-                   std::string_view separator)
+                   std::string_view separator, Kind kind = Kind::Parameter)
 {
     std::string line = "  " + std::string(name);
     // Names such as "τ0" hold more bytes than columns: pad by code points.
@@ -26,13 +29,16 @@ std::string lineOf(std::string_view name, const Estimate& e, std::string_view un
     for (char c : name)
         columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     line.append(columns < kNameWidth ? kNameWidth - columns : 1, ' ');
-    const ValueText text = valueWithError(e.value, e.error, separator);
+    const bool fixed = e.error == 0 && kind == Kind::Parameter;
+    ValueText text = valueWithError(e.value, e.error, separator);
+    if (e.error == 0 && !fixed)
+        text = {valueWithError(e.value, fit::kNotAvailable, separator).value, "0"};
     line += text.value;
-    if (!text.error.empty() && text.error != "0")
+    if (!text.error.empty() && !fixed)
         line += " ± " + text.error;
     if (!unit.empty())
         line += " " + std::string(unit);
-    if (text.error == "0")
+    if (fixed)
         line += " (fixed)";
     return line + "\n";
 }
@@ -192,17 +198,18 @@ std::string fitTable(const FitReport& report, std::string_view separator)
         if (!orderName(peak.model).empty())
             out += lineOf(orderName(peak.model), peak.order, "", separator);
         if (peak.nu) {
-            out += lineOf("ν", *peak.nu, "Hz", separator);
+            out += lineOf("ν", *peak.nu, "Hz", separator, Kind::Derived);
             if (peak.tau0)
-                out += lineOf("τ0", *peak.tau0, "s", separator);
+                out += lineOf("τ0", *peak.tau0, "s", separator, Kind::Derived);
         } else {
-            out += lineOf("ν/β′", peak.nuOverBeta, "1/K (ν and Q need the heating rate)", separator);
+            out += lineOf("ν/β′", peak.nuOverBeta, "1/K (ν and Q need the heating rate)", separator,
+                          Kind::Derived);
         }
-        out += lineOf("area", peak.area, unit + "·K", separator);
+        out += lineOf("area", peak.area, unit + "·K", separator, Kind::Derived);
         if (peak.charge)
-            out += lineOf("Q", *peak.charge, amperes ? "C" : unit + "·s", separator);
+            out += lineOf("Q", *peak.charge, amperes ? "C" : unit + "·s", separator, Kind::Derived);
         if (peak.Nt && amperes)
-            out += lineOf("Nt", *peak.Nt, "1/cm²", separator);
+            out += lineOf("Nt", *peak.Nt, "1/cm²", separator, Kind::Derived);
     }
     const fit::BackgroundResult& bg = r.background;
     if (bg.kind != BackgroundKind::None) {
@@ -220,7 +227,7 @@ std::string fitTable(const FitReport& report, std::string_view separator)
         const CrossChecks& c = *report.crossChecks;
         out += "\ncross-checks (one isolated peak):\n";
         const fit::InitialRiseResult& ir = c.initialRise;
-        out += lineOf("initial rise Et", ir.Et, "eV", separator);
+        out += lineOf("initial rise Et", ir.Et, "eV", separator, Kind::Derived);
         if (ir.points > 0)
             out += "    from " + std::to_string(ir.points) + " points, " + plain(ir.Tlow, separator) + " to " +
                    plain(ir.Thigh, separator) + " K\n";
@@ -360,8 +367,8 @@ std::string heatingRateTable(const fit::HeatingRateResult& result, const std::ve
         out += "  " + names[i] + ": β " + withSeparatorText(betasKPerMin[i], separator) + " K/min, Tm " +
                plain(tm, separator) + " K\n";
     }
-    out += lineOf("Et", result.Et, "eV", separator);
-    out += lineOf("ν", result.nu, "Hz", separator);
+    out += lineOf("Et", result.Et, "eV", separator, Kind::Derived);
+    out += lineOf("ν", result.nu, "Hz", separator, Kind::Derived);
     return out;
 }
 

@@ -77,15 +77,18 @@ ValueText valueWithError(double value, double error, std::string_view separator)
     if (error == 0)
         return {withSeparator(shortestText(value), separator), "0"};
     if (!std::isfinite(error)) {
-        const int magnitude = value == 0 ? 0 : decade(value);
+        if (value == 0)
+            return {"0", ""};
+        const int magnitude = decade(value);
         return {withSeparator(significantText(value, kDigitsWithoutError, magnitude), separator), ""};
     }
     const int errorMagnitude = decade(error);
     const int lastPlace = errorMagnitude - (kErrorDigits - 1);
     const int magnitude = value == 0 ? errorMagnitude : decade(value);
     const int significant = std::clamp(magnitude - lastPlace + 1, kErrorDigits, kMostDigits);
-    // Digits left of the point beyond the error's two are rounded away: 100000 ± 130.
-    if (lastPlace > 0) {
+    // In fixed form, digits left of the point beyond the error's two are rounded away:
+    // 100000 ± 130. (In scientific form the digits shown are significant ones already.)
+    if (lastPlace > 0 && fixedForm(magnitude)) {
         const double unit = std::pow(10.0, lastPlace);
         value = std::round(value / unit) * unit;
         error = std::round(error / unit) * unit;

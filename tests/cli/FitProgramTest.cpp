@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,7 +79,7 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         {{a, "--area", "x"}, "--area takes a number, not 'x'"},
         {{a, "--order", "inf"}, "--order takes a number, not 'inf'"},
         {{a, "--beta"}, "option '--beta' needs a value"},
-        {{a, "--celsius=yes"}, "option '--celsius' takes no value"},
+        {{a, "--celsius=yes"}, "unknown option '--celsius=yes'"},
         {{a, "--columns", "1"}, "--columns takes two columns, T,I, not '1'"},
         {{a, "--columns", "1,2,3"}, "--columns takes two columns, T,I, not '1,2,3'"},
         {{a, "--start", "Tm=387,Q=1"}, "--start 'Tm=387,Q=1': unknown name 'Q' (Tm, Im, Et, b, alpha, R, model)"},
@@ -153,13 +155,113 @@ TEST_F(FitProgram, ABadFileAmongSeveralLeavesTheOthersReported)
         << json;
 }
 
+// The number after "key":{"value": in a JSON text, from `from` on.
+double jsonValue(const std::string& json, const std::string& key, std::size_t from = 0)
+{
+    const std::string needle = "\"" + key + "\":{\"value\":";
+    const std::size_t at = json.find(needle, from);
+    if (at == std::string::npos)
+        return std::nan("");
+    double value = std::nan("");
+    const char* first = json.data() + at + needle.size();
+    std::from_chars(first, json.data() + json.size(), value);
+    return value;
+}
+
+TEST_F(FitProgram, RoundTripThroughTsccurvesOwnListing)
+{
+    // The default curve (Et 0.8 eV, ν 1e8 Hz, β 2 K/min, S 1 cm², Nt 10e12 /cm²), exact,
+    // as tsccurve prints it: shortest digits under C, 15 digits and a decimal comma under
+    // de_DE.
+    struct Run {
+        const char* locale;
+        std::vector<std::string> curveArgs;
+    };
+    std::vector<Run> runs = {{"LANG=C", {"--integral", "exact", "--roundtrip"}}};
+    if (testing::localeAvailable("de_DE.UTF-8"))
+        runs.push_back({"LANG=de_DE.UTF-8", {"--integral", "exact", "--et", "0,8"}});
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.locale);
+        const ProgramResult curve = runProgram(TSCCURVE_PATH, run.curveArgs, {run.locale});
+        ASSERT_EQ(curve.exitCode, 0) << curve.err;
+        const std::string listing = file("listing.txt", curve.out);
+        const ProgramResult r = fit({listing, "--beta", "2", "--area", "1", "--json", "-"}, {run.locale});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("{\"file\":\"" + listing + "\",\"points\":101,\"Tfirst\":200,\"Tlast\":400,", 0), 0u)
+            << r.out;
+        EXPECT_NE(r.out.find("\"peakCount\":1,\"peakCountChosen\":true,\"criterion\":\"BIC\""), std::string::npos);
+        EXPECT_NEAR(jsonValue(r.out, "Et"), 0.8, 0.8e-6);
+        EXPECT_NEAR(jsonValue(r.out, "nu"), 1e8, 1e8 * 1e-6);
+        EXPECT_NEAR(jsonValue(r.out, "Nt"), 1e13, 1e13 * 1e-6);
+        EXPECT_NE(r.out.find("\"warnings\":[]"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    const std::string listing = file("listing.txt", curve.out);
+    const ProgramResult r = runProgram("/bin/sh", {"-c", std::string(TSCCURVE_PATH) + " fit - --beta 2 --area 1 --peaks 1 "
+                                                   "--components " + dir_ + "/c.csv < " + listing},
+                                       {"LANG=C"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("-: 101 points, 200 to 400 K\n1 peak (as given), background none, point values\n"
+                          "constants: tool (k = 1.38e-23 J/K, q = 1.602e-19 C), heating rate 2 K/min, area 1 cm²\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\npeak 1: first order\n  Tm     "), std::string::npos) << r.out;
+    const std::string etLine = "\n  Et     ";
+    const std::size_t et = r.out.find(etLine);
+    ASSERT_NE(et, std::string::npos) << r.out;
+    double value = 0;
+    std::from_chars(r.out.data() + et + etLine.size(), r.out.data() + r.out.size(), value);
+    EXPECT_NEAR(value, 0.8, 0.8e-6);
+    EXPECT_NE(r.out.find(" eV\n", et), std::string::npos);
+    const std::string csv = read("c.csv");
+    EXPECT_EQ(csv.rfind("T (K),measured,fitted,peak 1,background,residual\n200,1.092176069172296e-18,", 0), 0u) << csv;
+}
+
+TEST_F(FitProgram, CrossChecksOverTwoHeatingRates)
+{
+    std::vector<std::string> files;
+    for (const char* beta : {"2", "5"}) {
+        const ProgramResult curve =
+            runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
+        ASSERT_EQ(curve.exitCode, 0);
+        files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
+    }
+    const ProgramResult r = fit({files[0], files[1], "--beta", "2", "--beta", "5", "--methods", "--json",
+                                 dir_ + "/fit.json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n\ncross-checks (one isolated peak):\n  initial rise Et "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n\nheating-rate method over 2 files:\n  " + files[0] + ": β 2 K/min, Tm "),
+              std::string::npos)
+        << r.out;
+    const std::string json = read("fit.json");
+    ASSERT_EQ(json.rfind("[\n{\"file\":\"" + files[0] + "\"", 0), 0u) << json;
+    const std::size_t second = json.find(",\n{\"file\":\"" + files[1] + "\"");
+    ASSERT_NE(second, std::string::npos) << json;
+    for (std::size_t from : {std::size_t{0}, second}) {
+        const std::size_t methods = json.find("\"methods\":{\"initialRise\":", from);
+        ASSERT_NE(methods, std::string::npos);
+        EXPECT_NEAR(jsonValue(json, "Et", methods), 0.8, 0.8 * 0.01);           // initial rise
+        const std::size_t rates = json.find("\"heatingRate\":", methods);
+        ASSERT_NE(rates, std::string::npos);
+        EXPECT_NEAR(jsonValue(json, "Et", rates), 0.8, 0.8 * 0.02);             // heating rates
+    }
+}
+
 TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
 {
     const FitCommand c = parseFitCommand({"a.csv", "--columns=T,3", "--celsius", "--model", "general",
                                           "--start", "Tm=387,5,Et=1,2!", "--start", "model=otor,R=0.5",
                                           "--beta", "2", "--beta", "5", "--area", "0,5", "--peaks", "3",
-                                          "--", "--b.csv"});
-    EXPECT_EQ(c.files, (std::vector<std::string>{"a.csv", "--b.csv"}));
+                                          "-", "--json", "--methods"});
+    EXPECT_EQ(c.files, (std::vector<std::string>{"a.csv", "-"}));
+    EXPECT_EQ(c.jsonFile, "--methods"); // a value is the next argument, whatever it looks like
+    EXPECT_FALSE(c.methods);
     EXPECT_EQ(c.import.temperatureColumn, "T");
     EXPECT_EQ(c.import.signalColumn, "3");
     EXPECT_EQ(c.import.temperatureUnit, fitio::TemperatureUnit::Celsius);

@@ -100,6 +100,7 @@ TEST(FitReport, TableWithoutHeatingRateGivesNuOverBeta)
         p.Nt.reset();
     }
     r.peaks.resize(1);
+    r.peaks[0].area.error = 0; // a derived value's error of 0 is no fixed parameter
     r.warnings.clear();
     EXPECT_EQ(fitTable(reportOf("-", &in, &r), "."),
               "-: 5 points, 300 to 304.5 K\n"
@@ -112,7 +113,7 @@ TEST(FitReport, TableWithoutHeatingRateGivesNuOverBeta)
               "  Im     2.7183e-12 ± 3.3e-15 A\n"
               "  Et     0.8000001 ± 1.3e-06 eV\n"
               "  ν/β′   3.0000e+06 ± 4.0e+03 1/K (ν and Q need the heating rate)\n"
-              "  area   1.5000e-11 ± 2.0e-14 A·K\n");
+              "  area   1.50000e-11 ± 0 A·K\n");
 }
 
 TEST(FitReport, TableWithCrossChecksInAnotherUnitAndDecimalComma)
