@@ -15,6 +15,8 @@ declare -A may_include=(
   [fitio]="calc fit"                          # measured curves in, fit reports out
   [app]="calc platform output"                # the window tsccalc
   [cli]="calc platform output fit fitio"      # tsccurve
+  [fitchart]="calc platform output"           # the fit chart and its pictures
+  [fitapp]="calc platform output fit fitio fitchart" # the window tscfit
   [desktop]=""                                # the icon renderer, a build tool
 )
 not_checked=" tests bench cmake docs scripts "

@@ -4,6 +4,9 @@ panel — as desktop/tsccalc.png, 32 × 32 in a 16-colour palette (the window's 
 desktop/tsccalc.svg, the same picture in vectors on the same 32-unit grid (the menu's icon,
 also rendered to larger PNGs at build time).
 Run: python3 scripts/make-icon.py desktop/tsccalc.png desktop/tsccalc.svg
+With --fit, tscfit's variant as a PNG alone: the same panel and axes, three peaks in the
+fit chart's blue, green and orange under their red sum, and black measured points on it.
+Run: python3 scripts/make-icon.py --fit desktop/tscfit.png
 """
 import math
 import struct
@@ -21,6 +24,13 @@ PALETTE = [
     (0x00, 0x00, 0x80),  # 7 tick
     (0xFF, 0xC0, 0xC0),  # 8 area under the curve
 ] + [(0, 0, 0)] * 7
+
+# tscfit's: the same nine, then the fit chart's first three peak colours.
+FIT_PALETTE = PALETTE[:9] + [
+    (0x1F, 0x77, 0xB4),  # 9 first peak
+    (0x2C, 0xA0, 0x2C),  # 10 second peak
+    (0xFF, 0x7F, 0x0E),  # 11 third peak
+] + [(0, 0, 0)] * 4
 
 
 TOP, BASE = 4, 26
@@ -60,7 +70,50 @@ def draw():
     return px
 
 
-def png(px):
+def fit_peak(t, centre, width):
+    """First-order shape: rises slowly, falls fast after the maximum 1 at t = centre."""
+    u = (t - centre) / width
+    return math.exp(u - math.exp(u)) / math.exp(-1)
+
+
+def draw_fit():
+    size = 32
+    px = [[0] * size for _ in range(size)]
+    for i in range(size):  # frame
+        px[0][i] = px[size - 1][i] = px[i][0] = px[i][size - 1] = 5
+    top, base = 4, 26
+    peaks = [(0.25, 0.08, 0.55, 9), (0.52, 0.09, 0.85, 10), (0.78, 0.08, 0.45, 11)]
+
+    def line(height_at, colour):
+        """A curve through every column, steep parts joined vertically."""
+        previous = None
+        for x in range(5, 30):
+            y = max(top, round(base - min(height_at((x - 5) / 24.0), 1.0) * (base - top)))
+            ys = [y] if previous is None else range(min(y, previous), max(y, previous) + 1)
+            for yy in ys:
+                if yy < base:
+                    px[yy][x] = colour
+            previous = y
+
+    for centre, width, height, colour in peaks:  # each peak in its colour
+        line(lambda t, c=centre, w=width, h=height: h * fit_peak(t, c, w), colour)
+    line(lambda t: sum(h * fit_peak(t, c, w) for c, w, h, _ in peaks), 2)  # their sum in red
+    for x in range(6, 30, 3):  # measured points on the sum
+        t = (x - 5) / 24.0
+        h = sum(hh * fit_peak(t, c, w) for c, w, hh, _ in peaks)
+        y = max(top, round(base - min(h, 1.0) * (base - top)))
+        if y < base:
+            px[y][x] = 1
+    for x in range(3, 30):  # temperature axis
+        px[base][x] = 1
+    for y in range(3, base + 1):  # current axis
+        px[y][4] = 1
+    for x in range(8, 30, 6):  # ticks
+        px[base + 1][x] = 7
+    return px
+
+
+def png(px, palette=PALETTE):
     rows = b""
     for row in px:
         line = bytearray([0])
@@ -73,7 +126,7 @@ def png(px):
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
     header = struct.pack(">IIBBBBB", len(px[0]), len(px), 4, 3, 0, 0, 0)
-    plte = b"".join(bytes(c) for c in PALETTE)
+    plte = b"".join(bytes(c) for c in palette)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", plte) +
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
@@ -110,6 +163,10 @@ def svg():
     return "\n".join(parts) + "\n"
 
 
+if sys.argv[1] == "--fit":
+    with open(sys.argv[2], "wb") as out:
+        out.write(png(draw_fit(), FIT_PALETTE))
+    sys.exit(0)
 with open(sys.argv[1], "wb") as out:
     out.write(png(draw()))
 if len(sys.argv) > 2:

@@ -7,11 +7,12 @@ built_tsccurve=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/tsccalc bin/tsccurve share/applications/tsccalc.desktop \
+for f in bin/tsccalc bin/tsccurve bin/tscfit share/applications/tsccalc.desktop \
+         share/applications/tscfit.desktop share/icons/hicolor/32x32/apps/tscfit.png \
          share/icons/hicolor/32x32/apps/tsccalc.png share/icons/hicolor/scalable/apps/tsccalc.svg \
          share/icons/hicolor/48x48/apps/tsccalc.png share/icons/hicolor/64x64/apps/tsccalc.png \
          share/icons/hicolor/128x128/apps/tsccalc.png share/icons/hicolor/256x256/apps/tsccalc.png \
-         share/man/man1/tsccurve.1.gz; do
+         share/man/man1/tsccurve.1.gz share/man/man1/tscfit.1.gz; do
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
 done
 for size in 48 64 128 256; do
@@ -19,13 +20,18 @@ for size in 48 64 128 256; do
     { echo "icon of $size pixels is not a $size x $size PNG"; exit 1; }
 done
 cmp <("$prefix/bin/tsccurve") <("$built_tsccurve") || { echo "installed tsccurve differs"; exit 1; }
-# tsccurve's Qt parts, found from the installed program: -o and --plot work.
-for part in tsccurve-file.so tsccurve-plot.so; do
+# tsccurve's parts, found from the installed program: -o, --plot and fit work.
+for part in tsccurve-file.so tsccurve-plot.so tsccurve-fit.so; do
   [ -n "$(find "$prefix/lib" -name "$part")" ] || { echo "missing: lib/…/$part"; exit 1; }
 done
 "$prefix/bin/tsccurve" -o "$prefix/listing.txt"
 cmp "$prefix/listing.txt" <("$built_tsccurve") || { echo "installed tsccurve -o differs"; exit 1; }
 QT_QPA_PLATFORM=offscreen "$prefix/bin/tsccurve" --plot "$prefix/chart.svg" >/dev/null
 [ -s "$prefix/chart.svg" ] || { echo "installed tsccurve --plot drew nothing"; exit 1; }
-man -l "$prefix/share/man/man1/tsccurve.1.gz" >/dev/null 2>&1 || { echo "man page does not format"; exit 1; }
+"$prefix/bin/tsccurve" --integral exact --roundtrip >"$prefix/curve.txt"
+"$prefix/bin/tsccurve" fit "$prefix/curve.txt" --beta 2 --area 1 >/dev/null ||
+  { echo "installed tsccurve fit failed"; exit 1; }
+for page in tsccurve tscfit; do
+  man -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>&1 || { echo "$page's man page does not format"; exit 1; }
+done
 echo "install tree complete"

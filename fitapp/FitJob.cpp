@@ -1,0 +1,104 @@
+#include "FitJob.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "fit/Fit.h"
+#include "fit/PeakFinder.h"
+
+namespace tsc::fitapp {
+
+namespace {
+
+struct Outcome {
+    std::optional<fit::FitResult> result;
+    std::optional<std::vector<fit::PeakSetup>> starts;
+    QString error;
+};
+
+} // namespace
+
+FitJob::FitJob(QObject* parent) : QObject(parent), fitter_(coreFitter()), finder_(coreFinder()) {}
+
+FitJob::Fitter FitJob::coreFitter()
+{
+    // The core has no way yet to stop a fit early; an abandoned fit runs to its end.
+    return [](const fit::FitInput& input, const std::atomic<bool>&) { return fit::fitCurve(input); };
+}
+
+FitJob::Finder FitJob::coreFinder()
+{
+    return [](const fit::FitInput& input) {
+        const fit::Constants c = fit::constantsOf(input.constants);
+        std::vector<fit::PeakGuess> guesses = fit::findPeaks(input.T, input.I, c.boltzmann / c.elemCharge);
+        std::sort(guesses.begin(), guesses.end(),
+                  [](const fit::PeakGuess& a, const fit::PeakGuess& b) { return a.Tm < b.Tm; });
+        std::vector<fit::PeakSetup> starts;
+        for (const fit::PeakGuess& g : guesses) {
+            fit::PeakSetup s;
+            s.model = input.model;
+            s.Tm.start = g.Tm;
+            s.Im.start = g.Im;
+            s.Et.start = g.Et;
+            starts.push_back(s);
+        }
+        return starts;
+    };
+}
+
+void FitJob::start(fit::FitInput input) { run(std::move(input), false); }
+
+void FitJob::startFindingPeaks(fit::FitInput input) { run(std::move(input), true); }
+
+void FitJob::run(fit::FitInput input, bool findOnly)
+{
+    cancel();
+    const std::uint64_t generation = ++generation_;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancelled_ = cancelled;
+    running_ = true;
+    result_.reset();
+    starts_.reset();
+    error_.clear();
+
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != generation_ || !running_)
+            return; // cancelled, or replaced by a newer fit
+        const Outcome outcome = watcher->result();
+        running_ = false;
+        result_ = outcome.result;
+        starts_ = outcome.starts;
+        error_ = outcome.error;
+        emit finished();
+    });
+    // The pool thread holds its own copies of the input and the fitter: an abandoned run
+    // touches nothing of the window's.
+    watcher->setFuture(QtConcurrent::run([fitter = fitter_, finder = finder_, findOnly,
+                                          input = std::move(input), cancelled] {
+        Outcome outcome;
+        try {
+            if (findOnly)
+                outcome.starts = finder(input);
+            else
+                outcome.result = fitter(input, *cancelled);
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromUtf8(e.what());
+        }
+        return outcome;
+    }));
+}
+
+void FitJob::cancel()
+{
+    if (!running_)
+        return;
+    cancelled_->store(true);
+    running_ = false;
+}
+
+} // namespace tsc::fitapp

@@ -1,0 +1,65 @@
+#pragma once
+// One fit (or peak search) at a time off the GUI thread. start() returns at once; finished() comes on the
+// GUI thread when the fit ends, unless cancel() came first: then the window has control
+// back at once and the abandoned fit's result is dropped when it ends.
+//
+//   FitJob job;                       // fits with fit::fitCurve
+//   job.start(input);                 // running() -> true
+//   job.cancel();                     // running() -> false, no finished() for that fit
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "fit/FitTypes.h"
+
+namespace tsc::fitapp {
+
+class FitJob : public QObject {
+    Q_OBJECT
+
+public:
+    // The fit itself, run on a pool thread; `cancelled` turns true when the run is
+    // abandoned, for a fit that can stop early.
+    using Fitter = std::function<fit::FitResult(const fit::FitInput&, const std::atomic<bool>& cancelled)>;
+
+    // The automatic starts of the peaks, in rising Tm.
+    using Finder = std::function<std::vector<fit::PeakSetup>(const fit::FitInput&)>;
+
+    explicit FitJob(QObject* parent = nullptr);
+    static Fitter coreFitter();
+    static Finder coreFinder();
+    void setFitter(Fitter fitter) { fitter_ = std::move(fitter); }
+
+    void start(fit::FitInput input);
+    void startFindingPeaks(fit::FitInput input);
+    void cancel();
+    bool running() const { return running_; }
+
+    // After finished(): the result (or the starts found), or the message of the failure.
+    const std::optional<fit::FitResult>& result() const { return result_; }
+    const std::optional<std::vector<fit::PeakSetup>>& starts() const { return starts_; }
+    const QString& error() const { return error_; }
+
+signals:
+    void finished();
+
+private:
+    void run(fit::FitInput input, bool findOnly);
+
+    Fitter fitter_;
+    Finder finder_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::uint64_t generation_ = 0;
+    bool running_ = false;
+    std::optional<fit::FitResult> result_;
+    std::optional<std::vector<fit::PeakSetup>> starts_;
+    QString error_;
+};
+
+} // namespace tsc::fitapp

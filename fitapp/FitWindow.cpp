@@ -1,0 +1,536 @@
+#include "FitWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "FitJob.h"
+#include "FitSettings.h"
+#include "ImportPanel.h"
+#include "NumberCell.h"
+#include "PeakTable.h"
+#include "ReportCsv.h"
+#include "calc/Exceptions.h"
+#include "calc/UserLocale.h"
+#include "fitchart/FitChart.h"
+#include "fitchart/FitChartRenderer.h"
+#include "fitio/FitReport.h"
+#include "output/ResultFile.h"
+
+namespace tsc::fitapp {
+
+namespace {
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The preview's length: enough for a header and the first rows of data.
+constexpr std::size_t kPreviewLines = 12;
+// The elapsed time beside the progress bar is renewed this often while a fit runs, well
+// inside the 100 ms within which the window must repaint.
+constexpr int kTickMilliseconds = 50;
+
+QString warningCaption(fit::WarningKind kind)
+{
+    switch (kind) {
+    case fit::WarningKind::OnBound: return text("境界上");
+    case fit::WarningKind::Correlated: return text("区別できないピーク");
+    case fit::WarningKind::NotConverged: return text("収束せず");
+    case fit::WarningKind::NoCovariance: return text("標準誤差なし");
+    }
+    return {};
+}
+
+QPushButton* actionButton(QWidget* parent, QAction* action)
+{
+    auto* button = new QPushButton(action->text(), parent);
+    button->setToolTip(action->toolTip());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] {
+        button->setEnabled(action->isEnabled());
+    });
+    button->setEnabled(action->isEnabled());
+    return button;
+}
+
+} // namespace
+
+FitWindow::FitWindow(QWidget* parent)
+    : QMainWindow(parent), decimal_(userLocaleSeparators().decimal)
+{
+    setWindowTitle(QStringLiteral("tscfit"));
+    setAcceptDrops(true);
+
+    import_ = new ImportPanel;
+    settings_ = new FitSettings;
+    settings_->setDecimal(decimal_);
+    table_ = new PeakTable;
+    table_->setObjectName("peakTable");
+    table_->setDecimal(decimal_);
+    chart_ = new fitchart::FitChart;
+    chart_->setSeparators(userLocaleSeparators());
+    chart_->setMinimumSize(480, 360);
+    job_ = new FitJob(this);
+
+    buildActions();
+
+    progress_ = new QProgressBar;
+    progress_->setObjectName("progress");
+    progress_->setRange(0, 0);
+    progress_->setVisible(false);
+    progress_->setMaximumWidth(200);
+    elapsed_ = new QLabel;
+    elapsed_->setObjectName("elapsed");
+    statistics_ = new QLabel(text("当てはめ前"));
+    statistics_->setObjectName("statistics");
+    statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    warnings_ = new QListWidget;
+    warnings_->setObjectName("warnings");
+    warnings_->setMaximumWidth(280);
+
+    fitButton_ = actionButton(nullptr, fit_);
+    cancelButton_ = actionButton(nullptr, cancel_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(actionButton(nullptr, findPeaks_));
+    buttons->addWidget(actionButton(nullptr, addPeak_));
+    buttons->addWidget(actionButton(nullptr, removePeak_));
+    buttons->addStretch();
+    buttons->addWidget(progress_);
+    buttons->addWidget(elapsed_);
+    buttons->addWidget(fitButton_);
+    buttons->addWidget(cancelButton_);
+
+    auto* side = new QVBoxLayout;
+    auto* statisticsCaption = new QLabel(text("結果"));
+    side->addWidget(statisticsCaption);
+    side->addWidget(statistics_);
+    auto* warningsCaption = new QLabel(text("警告(&G)"));
+    warningsCaption->setBuddy(warnings_);
+    side->addWidget(warningsCaption);
+    side->addWidget(warnings_);
+
+    auto* tableRow = new QHBoxLayout;
+    auto* tableColumn = new QVBoxLayout;
+    auto* tableCaption = new QLabel(text("ピーク(&P)"));
+    tableCaption->setBuddy(table_);
+    tableColumn->addWidget(tableCaption);
+    tableColumn->addWidget(table_);
+    tableColumn->addLayout(buttons);
+    tableRow->addLayout(tableColumn, 1);
+    tableRow->addLayout(side);
+    auto* lower = new QWidget;
+    lower->setLayout(tableRow);
+
+    auto* right = new QSplitter(Qt::Vertical);
+    right->addWidget(chart_);
+    right->addWidget(lower);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 2);
+
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->addWidget(actionButton(left, open_));
+    leftColumn->addWidget(import_);
+    leftColumn->addWidget(settings_);
+    leftColumn->addStretch();
+
+    auto* main = new QSplitter(Qt::Horizontal);
+    main->addWidget(left);
+    main->addWidget(right);
+    main->setStretchFactor(1, 1);
+    setCentralWidget(main);
+    statusBar()->showMessage(text("ファイルを開いてください (Ctrl+O、またはウィンドウへドロップ)"));
+    resize(1200, 820);
+
+    connect(import_, &ImportPanel::takeRequested, this, [this] { takeData(); });
+    connect(table_, &PeakTable::peakShownChanged, this,
+            [this](int row, bool shown) { chart_->setPeakShown(row, shown); });
+    connect(settings_->logarithmicBox(), &QCheckBox::toggled, chart_,
+            &fitchart::FitChart::setLogarithmic);
+    connect(job_, &FitJob::finished, this, &FitWindow::jobFinished);
+    ticker_.setInterval(kTickMilliseconds);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        elapsed_->setText(text("%1 秒").arg(QString::number(clock_.elapsed() / 1000.0, 'f', 1)
+                                                 .replace('.', QString::fromStdString(decimal_))));
+    });
+
+    showMessage_ = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
+    chooseFile_ = [this](FileRequest r) { return defaultChooser(r); };
+    updateActions();
+}
+
+FitWindow::~FitWindow() = default;
+
+void FitWindow::buildActions()
+{
+    QMenu* file = menuBar()->addMenu(text("ファイル(&F)"));
+    open_ = file->addAction(text("開く(&O)..."), this, &FitWindow::chooseAndOpen);
+    open_->setShortcut(QKeySequence::Open);
+    open_->setToolTip(text("測定ファイルを開く (Ctrl+O)"));
+    QMenu* exports = file->addMenu(text("エクスポート(&E)"));
+    const std::pair<FileRequest, const char*> items[] = {
+        {FileRequest::ReportCsv, "報告 CSV(&C)..."},
+        {FileRequest::ReportJson, "報告 JSON(&J)..."},
+        {FileRequest::ComponentsCsv, "成分 CSV(&M)..."},
+        {FileRequest::Chart, "図 PNG/SVG/PDF(&G)..."},
+    };
+    for (const auto& [request, caption] : items) {
+        const FileRequest r = request;
+        exports_.push_back(exports->addAction(text(caption), this, [this, r] { chooseAndExport(r); }));
+    }
+    file->addSeparator();
+    QAction* quit = file->addAction(text("終了(&X)"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* fitMenu = menuBar()->addMenu(text("当てはめ(&A)"));
+    findPeaks_ = fitMenu->addAction(text("ピーク検出(&D)"), this, &FitWindow::findPeaks);
+    findPeaks_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    addPeak_ = fitMenu->addAction(text("ピーク追加(&N)"), this,
+                                  [this] { table_->addPeak(settings_->model()); });
+    addPeak_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    removePeak_ = fitMenu->addAction(text("ピーク削除(&R)"), this, [this] { table_->removeCurrentPeak(); });
+    removePeak_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    fitMenu->addSeparator();
+    fit_ = fitMenu->addAction(text("当てはめ(&F)"), this, &FitWindow::startFit);
+    fit_->setShortcut(QKeySequence(Qt::Key_F5));
+    fit_->setToolTip(text("当てはめを始める (F5)"));
+    cancel_ = fitMenu->addAction(text("中止(&S)"), this, &FitWindow::cancelFit);
+    cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel_->setToolTip(text("当てはめを中止する (Esc)"));
+    for (QAction* a : {open_, findPeaks_, addPeak_, removePeak_, fit_, cancel_})
+        addAction(a);
+}
+
+void FitWindow::message(const QString& t)
+{
+    statusBar()->showMessage(t);
+    showMessage_(t);
+}
+
+QString FitWindow::defaultChooser(FileRequest request)
+{
+    // The last folder a file was opened from is the one thing the window remembers.
+    QSettings stored(QStringLiteral("tsccalc"), QStringLiteral("tscfit"));
+    const QString folder = stored.value(QStringLiteral("lastFolder"), QDir::homePath()).toString();
+    if (request == FileRequest::Open) {
+        const QString name = QFileDialog::getOpenFileName(
+            this, text("測定ファイルを開く"), folder,
+            text("測定データ (*.csv *.txt *.dat *.tsv);;すべてのファイル (*)"));
+        if (!name.isEmpty())
+            stored.setValue(QStringLiteral("lastFolder"), QFileInfo(name).absolutePath());
+        return name;
+    }
+    const QString base = openedFile_.isEmpty() ? folder + "/fit" : QFileInfo(openedFile_).absolutePath() + "/" +
+                                                                        QFileInfo(openedFile_).completeBaseName();
+    switch (request) {
+    case FileRequest::ReportCsv:
+        return QFileDialog::getSaveFileName(this, text("報告を保存"), base + "-fit.csv", text("CSV (*.csv)"));
+    case FileRequest::ReportJson:
+        return QFileDialog::getSaveFileName(this, text("報告を保存"), base + "-fit.json", text("JSON (*.json)"));
+    case FileRequest::ComponentsCsv:
+        return QFileDialog::getSaveFileName(this, text("成分を保存"), base + "-components.csv",
+                                            text("CSV (*.csv)"));
+    case FileRequest::Chart:
+        return QFileDialog::getSaveFileName(this, text("図を保存"), base + ".png",
+                                            text("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
+    case FileRequest::Open: break;
+    }
+    return {};
+}
+
+void FitWindow::chooseAndOpen()
+{
+    const QString name = chooseFile_(FileRequest::Open);
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+bool FitWindow::openFile(const QString& fileName)
+{
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    std::vector<std::string> lines;
+    try {
+        lines = fitio::previewLines(path, kPreviewLines);
+    } catch (const std::exception& e) {
+        message(QString::fromUtf8(e.what()));
+        return false;
+    }
+    openedFile_ = fileName;
+    import_->showFile(fileName, lines);
+    updateActions();
+    try {
+        const fitio::MeasuredCurve trial = fitio::importCurve(path, import_->choices());
+        import_->showLayout(trial.layout, trial.temperature.size());
+        import_->takeButton()->setFocus();
+        statusBar()->showMessage(text("読み込みの設定を確かめて「取り込む」を押してください"));
+        return true;
+    } catch (const fitio::ImportError& e) {
+        import_->showError(QString::fromUtf8(e.what()));
+        message(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool FitWindow::takeData()
+{
+    if (openedFile_.isEmpty())
+        return false;
+    if (job_->running())
+        cancelFit();
+    try {
+        fitio::MeasuredCurve curve =
+            fitio::importCurve(QFile::encodeName(openedFile_).toStdString(), import_->choices());
+        import_->showLayout(curve.layout, curve.temperature.size());
+        curve_ = std::move(curve);
+    } catch (const fitio::ImportError& e) {
+        import_->showError(QString::fromUtf8(e.what()));
+        message(QString::fromUtf8(e.what()));
+        return false;
+    }
+    result_.reset();
+    fittedSetups_.clear();
+    table_->setRows({});
+    warnings_->clear();
+    statistics_->setText(text("当てはめ前"));
+    setWindowTitle(QStringLiteral("tscfit — ") + QFileInfo(openedFile_).fileName());
+    statusBar()->showMessage(text("%1 点を取り込みました").arg(curve_->temperature.size()));
+    showChart();
+    updateActions();
+    return true;
+}
+
+bool FitWindow::buildInput(fit::FitInput& input)
+{
+    if (!curve_)
+        return false;
+    try {
+        input.T = curve_->temperature;
+        input.I = curve_->signal;
+        settings_->apply(input);
+        if (task_ == Task::Fit) {
+            input.peaks = table_->setups();
+            if (!input.peaks.empty())
+                input.peakCount = static_cast<int>(input.peaks.size());
+        }
+    } catch (const std::exception& e) {
+        message(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void FitWindow::findPeaks()
+{
+    if (job_->running())
+        return;
+    task_ = Task::FindPeaks;
+    fit::FitInput input;
+    if (!buildInput(input))
+        return;
+    job_->startFindingPeaks(std::move(input));
+    setBusy(true);
+}
+
+void FitWindow::startFit()
+{
+    if (job_->running())
+        return;
+    task_ = Task::Fit;
+    fit::FitInput input;
+    if (!buildInput(input))
+        return;
+    fittedSetups_ = input.peaks;
+    pendingInput_ = input;
+    job_->start(std::move(input));
+    setBusy(true);
+}
+
+void FitWindow::cancelFit()
+{
+    if (!job_->running())
+        return;
+    job_->cancel();
+    setBusy(false);
+    statusBar()->showMessage(text("中止しました"));
+}
+
+bool FitWindow::fitting() const { return job_->running(); }
+
+void FitWindow::setBusy(bool busy)
+{
+    if (busy) {
+        clock_.start();
+        ticker_.start();
+        elapsed_->setText(text("0 秒"));
+        statusBar()->showMessage(task_ == Task::Fit ? text("当てはめ中…") : text("ピーク検出中…"));
+    } else {
+        ticker_.stop();
+        elapsed_->clear();
+    }
+    progress_->setVisible(busy);
+    updateActions();
+    if (busy)
+        cancelButton_->setFocus();
+    else if (cancelButton_->hasFocus())
+        fitButton_->setFocus();
+}
+
+void FitWindow::jobFinished()
+{
+    setBusy(false);
+    if (job_->starts()) {
+        table_->setRows(*job_->starts());
+        statusBar()->showMessage(text("%1 個のピークを検出しました").arg(job_->starts()->size()));
+        emit fitFinished();
+        return;
+    }
+    if (!job_->result()) {
+        message(job_->error());
+        emit fitFinished();
+        return;
+    }
+    const fit::FitResult& r = *job_->result();
+    result_ = r;
+    fittedInput_ = pendingInput_;
+    fittedSignalUnit_ = curve_ ? curve_->layout.signalUnit : std::string();
+    table_->showResult(r, fittedSetups_);
+    showChart();
+    showStatistics();
+    lastFitSeconds_ = clock_.nsecsElapsed() / 1e9;
+    statusBar()->showMessage(text("当てはめが終わりました (%1 秒)")
+                                 .arg(QString::number(lastFitSeconds_, 'f', 2)
+                                          .replace('.', QString::fromStdString(decimal_))));
+    updateActions();
+    emit fitFinished();
+}
+
+void FitWindow::showStatistics()
+{
+    warnings_->clear();
+    if (!result_) {
+        statistics_->setText(text("当てはめ前"));
+        return;
+    }
+    statistics_->setText(text("FOM %1 %\nR² %2\n反復 %3 回%4")
+                             .arg(numberText(result_->fom, decimal_), numberText(result_->rSquared, decimal_))
+                             .arg(result_->iterations)
+                             .arg(result_->converged ? QString() : text("\n収束していません")));
+    for (const fit::FitWarning& w : result_->warnings)
+        warnings_->addItem(warningCaption(w.kind) + text(": ") + QString::fromStdString(w.text));
+}
+
+void FitWindow::showChart()
+{
+    fitchart::FitChartData data;
+    if (curve_) {
+        data.T = curve_->temperature;
+        data.I = curve_->signal;
+        data.signalUnit = curve_->layout.signalUnit;
+    }
+    if (result_ && result_->fitted.size() == data.T.size()) {
+        data.fitted = result_->fitted;
+        data.components = result_->components;
+        if (result_->background.kind != fit::BackgroundKind::None)
+            data.background = result_->backgroundCurve;
+        for (std::size_t p = 0; p < data.components.size(); ++p) {
+            data.peakNames.push_back(text("ピーク %1").arg(p + 1).toStdString());
+            data.peakShown.push_back(static_cast<int>(p) >= table_->rowCount() ||
+                                     table_->peakShown(static_cast<int>(p)));
+        }
+    }
+    data.logarithmic = settings_->logarithmicBox()->isChecked();
+    chart_->setData(data);
+}
+
+void FitWindow::updateActions()
+{
+    const bool busy = job_->running();
+    const bool data = curve_.has_value();
+    fit_->setEnabled(data && !busy);
+    findPeaks_->setEnabled(data && !busy);
+    cancel_->setEnabled(busy);
+    addPeak_->setEnabled(!busy);
+    removePeak_->setEnabled(!busy);
+    table_->setEnabled(!busy);
+    for (QAction* a : exports_)
+        a->setEnabled(result_.has_value() || (a == exports_.back() && data));
+}
+
+void FitWindow::chooseAndExport(FileRequest request)
+{
+    const QString name = chooseFile_(request);
+    if (!name.isEmpty())
+        exportFile(request, name);
+}
+
+void FitWindow::exportFile(FileRequest request, const QString& fileName)
+{
+    try {
+        std::string bytes;
+        switch (request) {
+        case FileRequest::Chart:
+            fitchart::saveFitChart(*chart_, fileName);
+            statusBar()->showMessage(text("保存しました: ") + fileName);
+            return;
+        case FileRequest::ReportCsv:
+            if (result_)
+                bytes = reportCsv(*result_);
+            break;
+        case FileRequest::ReportJson:
+            if (result_ && curve_) {
+                const fitio::FitReport report{curve_->name,
+                                              &fittedInput_, &*result_, nullptr, nullptr,
+                                              fittedSignalUnit_};
+                bytes = fitio::fitJson(report) + "\n";
+            }
+            break;
+        case FileRequest::ComponentsCsv:
+            if (result_)
+                bytes = fitio::componentsCsv(fittedInput_, *result_);
+            break;
+        case FileRequest::Open: return;
+        }
+        if (!result_)
+            return;
+        saveResultBytes(fileNameBytes(fileName), QByteArray::fromStdString(bytes));
+        statusBar()->showMessage(text("保存しました: ") + fileName);
+    } catch (const std::exception& e) {
+        message(QString::fromUtf8(e.what()));
+    }
+}
+
+void FitWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void FitWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString name = urls.front().toLocalFile();
+    // Opened once the drop has returned: a message box inside the drop would hold the
+    // dragging program.
+    QTimer::singleShot(0, this, [this, name] { openFile(name); });
+}
+
+} // namespace tsc::fitapp

@@ -1,0 +1,149 @@
+#pragma once
+// tscfit's window: open a measured curve (開く, Ctrl+O, drag and drop, the command line),
+// choose how it is read in the import panel, find peaks, edit and fix starting values in
+// the peak table, fit off the GUI thread (当てはめ, F5; 中止, Esc), read FOM, R² and the
+// warnings beside the table, export the report (CSV, JSON), the components (CSV) and the
+// chart (PNG, SVG, PDF).
+//
+//   FitWindow w;
+//   w.openFile("run1.csv");   // preview and the choices found; nothing taken yet
+//   w.takeData();             // the curve on the chart
+//   w.startFit();             // returns at once; fitFinished() when the result is shown
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include "fit/FitTypes.h"
+#include "fitio/CurveImport.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace tsc::fitchart {
+class FitChart;
+}
+
+namespace tsc::fitapp {
+
+class FitJob;
+class FitSettings;
+class ImportPanel;
+class PeakTable;
+
+// What a file dialog is asked for.
+enum class FileRequest { Open, ReportCsv, ReportJson, ComponentsCsv, Chart };
+
+class FitWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit FitWindow(QWidget* parent = nullptr);
+    ~FitWindow() override;
+
+    // Preview and trial reading; a file that cannot be read is reported and the data
+    // already taken stay. Returns whether the trial reading succeeded.
+    bool openFile(const QString& fileName);
+    // Reads the opened file with the panel's choices; on failure the data already taken
+    // stay. Returns whether the data were taken.
+    bool takeData();
+
+    void findPeaks();
+    void startFit();
+    void cancelFit();
+    bool fitting() const;
+
+    void exportFile(FileRequest request, const QString& fileName);
+
+    // Where messages go (a message box unless replaced) and where file names come from
+    // (a file dialog unless replaced; an empty name: nothing chosen).
+    void setMessageSink(std::function<void(const QString&)> sink) { showMessage_ = std::move(sink); }
+    void setFileChooser(std::function<QString(FileRequest)> chooser) { chooseFile_ = std::move(chooser); }
+
+    ImportPanel* importPanel() const { return import_; }
+    FitSettings* settings() const { return settings_; }
+    PeakTable* peakTable() const { return table_; }
+    fitchart::FitChart* chart() const { return chart_; }
+    FitJob* job() const { return job_; }
+    QProgressBar* progress() const { return progress_; }
+    QLabel* statistics() const { return statistics_; }
+    QListWidget* warnings() const { return warnings_; }
+    QAction* openAction() const { return open_; }
+    QAction* fitAction() const { return fit_; }
+    QAction* cancelAction() const { return cancel_; }
+    QAction* findPeaksAction() const { return findPeaks_; }
+
+    const std::optional<fitio::MeasuredCurve>& curve() const { return curve_; }
+    const std::optional<fit::FitResult>& result() const { return result_; }
+    // Pressing 当てはめ to the result shown, in seconds, of the last fit.
+    double lastFitSeconds() const { return lastFitSeconds_; }
+
+signals:
+    // The result (or the failure) of a fit or a peak search is shown.
+    void fitFinished();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    enum class Task { Fit, FindPeaks };
+
+    void buildActions();
+    void chooseAndOpen();
+    void chooseAndExport(FileRequest request);
+    void jobFinished();
+    void setBusy(bool busy);
+    void showChart();
+    void showStatistics();
+    void updateActions();
+    bool buildInput(fit::FitInput& input);
+    void message(const QString& text);
+    QString defaultChooser(FileRequest request);
+
+    ImportPanel* import_;
+    FitSettings* settings_;
+    PeakTable* table_;
+    fitchart::FitChart* chart_;
+    FitJob* job_;
+    QProgressBar* progress_;
+    QLabel* elapsed_;
+    QLabel* statistics_;
+    QListWidget* warnings_;
+    QPushButton* fitButton_;
+    QPushButton* cancelButton_;
+    QAction* open_ = nullptr;
+    QAction* fit_ = nullptr;
+    QAction* cancel_ = nullptr;
+    QAction* findPeaks_ = nullptr;
+    QAction* addPeak_ = nullptr;
+    QAction* removePeak_ = nullptr;
+    std::vector<QAction*> exports_;
+
+    std::string decimal_;
+    QString openedFile_;
+    std::optional<fitio::MeasuredCurve> curve_;
+    std::optional<fit::FitResult> result_;
+    std::vector<fit::PeakSetup> fittedSetups_;
+    // The input of the running fit, and of the result shown (the reports need both).
+    fit::FitInput pendingInput_;
+    fit::FitInput fittedInput_;
+    std::string fittedSignalUnit_;
+    Task task_ = Task::Fit;
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    double lastFitSeconds_ = 0;
+
+    std::function<void(const QString&)> showMessage_;
+    std::function<QString(FileRequest)> chooseFile_;
+};
+
+} // namespace tsc::fitapp

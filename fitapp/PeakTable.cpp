@@ -1,0 +1,311 @@
+#include "PeakTable.h"
+
+#include <cmath>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+#include "NumberCell.h"
+
+namespace tsc::fitapp {
+
+namespace {
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* parameterName(int column)
+{
+    switch (column) {
+    case kTmColumn: return "Tm";
+    case kImColumn: return "Im";
+    case kEtColumn: return "Et";
+    case kOrderColumn: return "次数";
+    default: return "";
+    }
+}
+
+fit::ParameterSetting& settingOf(fit::PeakSetup& setup, int column)
+{
+    switch (column) {
+    case kTmColumn: return setup.Tm;
+    case kImColumn: return setup.Im;
+    case kEtColumn: return setup.Et;
+    default: return setup.order;
+    }
+}
+
+const fit::ParameterSetting& settingOf(const fit::PeakSetup& setup, int column)
+{
+    return settingOf(const_cast<fit::PeakSetup&>(setup), column);
+}
+
+// Which set-up each fitted peak came from, by the fit's own rule: a set-up with a Tm start
+// takes the peak nearest to it, the others the peaks left in rising Tm. -1: none.
+std::vector<int> setupOfPeak(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
+{
+    const std::size_t n = result.peaks.size();
+    std::vector<int> owner(n, -1);
+    for (std::size_t s = 0; s < setups.size(); ++s) {
+        if (!setups[s].Tm.start)
+            continue;
+        int best = -1;
+        for (std::size_t p = 0; p < n; ++p) {
+            if (owner[p] >= 0)
+                continue;
+            if (best < 0 || std::abs(result.peaks[p].Tm.value - *setups[s].Tm.start) <
+                                std::abs(result.peaks[static_cast<std::size_t>(best)].Tm.value - *setups[s].Tm.start))
+                best = static_cast<int>(p);
+        }
+        if (best >= 0)
+            owner[static_cast<std::size_t>(best)] = static_cast<int>(s);
+    }
+    std::size_t p = 0;
+    for (std::size_t s = 0; s < setups.size(); ++s) {
+        if (setups[s].Tm.start)
+            continue;
+        while (p < n && owner[p] >= 0)
+            ++p;
+        if (p < n)
+            owner[p] = static_cast<int>(s);
+    }
+    return owner;
+}
+
+constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColumn};
+
+// The model cell is edited in a combo box, opened from the keyboard (F2, typing) as any
+// other cell, rather than a combo box standing in the cell, which Tab would not reach.
+class ModelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        for (fit::PeakModel m : peakModels())
+            box->addItem(modelCaption(m));
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentIndex(index.data(Qt::UserRole).toInt());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const int chosen = static_cast<QComboBox*>(editor)->currentIndex();
+        model->setData(index, chosen, Qt::UserRole);
+        model->setData(index, modelCaption(peakModels()[static_cast<std::size_t>(chosen)]), Qt::DisplayRole);
+    }
+};
+
+} // namespace
+
+const std::vector<fit::PeakModel>& peakModels()
+{
+    static const std::vector<fit::PeakModel> models{
+        fit::PeakModel::FirstOrder, fit::PeakModel::SecondOrder, fit::PeakModel::GeneralOrder,
+        fit::PeakModel::MixedOrder, fit::PeakModel::Otor};
+    return models;
+}
+
+QString modelCaption(fit::PeakModel model)
+{
+    switch (model) {
+    case fit::PeakModel::FirstOrder: return text("1 次");
+    case fit::PeakModel::SecondOrder: return text("2 次");
+    case fit::PeakModel::GeneralOrder: return text("一般次数");
+    case fit::PeakModel::MixedOrder: return text("混合次数");
+    case fit::PeakModel::Otor: return QStringLiteral("OTOR");
+    }
+    return {};
+}
+
+PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent)
+{
+    setHorizontalHeaderLabels({text("表示"), text("モデル"), QStringLiteral("Tm (K)"),
+                               QStringLiteral("Im"), QStringLiteral("Et (eV)"), text("次数"),
+                               text("ν (Hz)"), text("Nt (cm⁻²)")});
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setStretchLastSection(true);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(true);
+    setItemDelegateForColumn(kModelColumn, new ModelDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling_ && item->column() == kShownColumn)
+            emit peakShownChanged(item->row(), item->checkState() == Qt::Checked);
+    });
+}
+
+QString PeakTable::valueText(const std::optional<double>& value) const
+{
+    return value ? numberText(*value, decimal_) : QString();
+}
+
+void PeakTable::appendRow(const fit::PeakSetup& setup)
+{
+    const int row = rowCount();
+    insertRow(row);
+    auto* shown = new QTableWidgetItem(QString::number(row + 1));
+    shown->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    shown->setCheckState(Qt::Checked);
+    shown->setToolTip(text("チャートに表示する"));
+    setItem(row, kShownColumn, shown);
+
+    auto* model = new QTableWidgetItem;
+    model->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    model->setToolTip(text("F2 で選ぶ"));
+    setItem(row, kModelColumn, model);
+    setModel(row, setup.model);
+
+    for (int column : kEditableColumns) {
+        const fit::ParameterSetting& s = settingOf(setup, column);
+        auto* item = new QTableWidgetItem(valueText(s.start));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable |
+                       Qt::ItemIsUserCheckable);
+        item->setCheckState(s.fixed ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(text("チェックで値を固定"));
+        setItem(row, column, item);
+    }
+    for (int column : {kNuColumn, kNtColumn}) {
+        auto* item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, column, item);
+    }
+}
+
+void PeakTable::setRows(const std::vector<fit::PeakSetup>& setups)
+{
+    filling_ = true;
+    setRowCount(0);
+    for (const fit::PeakSetup& s : setups)
+        appendRow(s);
+    filling_ = false;
+}
+
+void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
+{
+    std::vector<bool> shown;
+    for (int row = 0; row < rowCount(); ++row)
+        shown.push_back(peakShown(row));
+    filling_ = true;
+    setRowCount(0);
+    const std::vector<int> owner = setupOfPeak(result, setups);
+    for (std::size_t p = 0; p < result.peaks.size(); ++p) {
+        const fit::PeakResult& r = result.peaks[p];
+        fit::PeakSetup s;
+        s.model = r.model;
+        appendRow(s);
+        const int row = static_cast<int>(p);
+        const fit::Estimate* values[] = {&r.Tm, &r.Im, &r.Et, &r.order};
+        int i = 0;
+        for (int column : kEditableColumns) {
+            item(row, column)->setText(estimateText(*values[i++], decimal_));
+            const bool wasFixed =
+                owner[p] >= 0 && settingOf(setups[static_cast<std::size_t>(owner[p])], column).fixed;
+            item(row, column)->setCheckState(wasFixed ? Qt::Checked : Qt::Unchecked);
+        }
+        item(row, kNuColumn)->setText(r.nu ? estimateText(*r.nu, decimal_) : QString());
+        item(row, kNtColumn)->setText(r.Nt ? estimateText(*r.Nt, decimal_) : QString());
+        if (p < shown.size() && !shown[p])
+            item(row, kShownColumn)->setCheckState(Qt::Unchecked);
+    }
+    filling_ = false;
+}
+
+void PeakTable::addPeak(fit::PeakModel model)
+{
+    fit::PeakSetup s;
+    s.model = model;
+    appendRow(s);
+    setCurrentCell(rowCount() - 1, kTmColumn);
+}
+
+void PeakTable::removeCurrentPeak()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    removeRow(row);
+    filling_ = true;
+    for (int r = 0; r < rowCount(); ++r)
+        item(r, kShownColumn)->setText(QString::number(r + 1));
+    filling_ = false;
+}
+
+std::vector<fit::PeakSetup> PeakTable::setups() const
+{
+    std::vector<fit::PeakSetup> all;
+    const char mark = decimal_.empty() ? '.' : decimal_[0];
+    for (int row = 0; row < rowCount(); ++row) {
+        fit::PeakSetup s;
+        s.model = model(row);
+        for (int column : kEditableColumns) {
+            fit::ParameterSetting& setting = settingOf(s, column);
+            const QTableWidgetItem* cell = item(row, column);
+            try {
+                setting.start = readNumber(cell->text(), mark);
+            } catch (const std::invalid_argument&) {
+                throw PeakTableError(text("ピーク %1 の %2 が数値ではありません: %3")
+                                         .arg(row + 1)
+                                         .arg(text(parameterName(column)), cell->text())
+                                         .toStdString());
+            }
+            setting.fixed = cell->checkState() == Qt::Checked;
+            if (setting.fixed && !setting.start)
+                throw PeakTableError(text("ピーク %1 の %2 を固定するには値を入力してください")
+                                         .arg(row + 1)
+                                         .arg(text(parameterName(column)))
+                                         .toStdString());
+        }
+        all.push_back(s);
+    }
+    return all;
+}
+
+bool PeakTable::peakShown(int row) const
+{
+    return item(row, kShownColumn)->checkState() == Qt::Checked;
+}
+
+void PeakTable::setPeakShown(int row, bool shown)
+{
+    item(row, kShownColumn)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+}
+
+fit::PeakModel PeakTable::model(int row) const
+{
+    return peakModels()[static_cast<std::size_t>(item(row, kModelColumn)->data(Qt::UserRole).toInt())];
+}
+
+void PeakTable::setModel(int row, fit::PeakModel model)
+{
+    const auto& models = peakModels();
+    for (std::size_t i = 0; i < models.size(); ++i)
+        if (models[i] == model) {
+            item(row, kModelColumn)->setData(Qt::UserRole, static_cast<int>(i));
+            item(row, kModelColumn)->setText(modelCaption(model));
+        }
+}
+
+void PeakTable::setValue(int row, PeakColumn column, const QString& value)
+{
+    item(row, column)->setText(value);
+}
+
+void PeakTable::setFixed(int row, PeakColumn column, bool isFixed)
+{
+    item(row, column)->setCheckState(isFixed ? Qt::Checked : Qt::Unchecked);
+}
+
+bool PeakTable::fixed(int row, PeakColumn column) const
+{
+    return item(row, column)->checkState() == Qt::Checked;
+}
+
+} // namespace tsc::fitapp

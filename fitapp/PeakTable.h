@@ -1,0 +1,69 @@
+#pragma once
+// The peak table: one row per peak — 表示 (shown on the chart), モデル, Tm, Im, Et, 次数,
+// ν, Nt. Tm, Im, Et and 次数 are starting values the user may type, each with a check box
+// that fixes it; after a fit every cell shows the value with its standard error
+// ("0.8012 ± 0.0003"), ν and Nt only then. Empty cells leave the start to the fit.
+//
+//   table.setRows({});                  // no peaks: the fit finds them itself
+//   table.addPeak(PeakModel::FirstOrder) // an empty row
+//   table.setups('.') -> one PeakSetup per row; throws PeakTableError
+//       "ピーク 1 の Et が数値ではありません: abc"
+
+#include <stdexcept>
+#include <vector>
+
+#include <QTableWidget>
+
+#include "fit/FitTypes.h"
+
+namespace tsc::fitapp {
+
+class PeakTableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum PeakColumn { kShownColumn, kModelColumn, kTmColumn, kImColumn, kEtColumn, kOrderColumn,
+                  kNuColumn, kNtColumn, kPeakColumnCount };
+
+class PeakTable : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit PeakTable(QWidget* parent = nullptr);
+
+    void setDecimal(const std::string& decimal) { decimal_ = decimal; }
+
+    // Rows from set-ups (find peaks, or starts kept across fits).
+    void setRows(const std::vector<fit::PeakSetup>& setups);
+    // Rows from a fit's result; each row's fixed values stay fixed (`setups` as fitted).
+    void showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups);
+
+    void addPeak(fit::PeakModel model);
+    void removeCurrentPeak();
+
+    std::vector<fit::PeakSetup> setups() const;
+    bool peakShown(int row) const;
+    void setPeakShown(int row, bool shown);
+    fit::PeakModel model(int row) const;
+    void setModel(int row, fit::PeakModel model);
+    void setValue(int row, PeakColumn column, const QString& text);
+    void setFixed(int row, PeakColumn column, bool fixed);
+    bool fixed(int row, PeakColumn column) const;
+
+signals:
+    void peakShownChanged(int row, bool shown);
+
+private:
+    void appendRow(const fit::PeakSetup& setup);
+    QString valueText(const std::optional<double>& value) const;
+
+    std::string decimal_ = ".";
+    bool filling_ = false;
+};
+
+// The models in the order the combo boxes list them, and their captions.
+const std::vector<fit::PeakModel>& peakModels();
+QString modelCaption(fit::PeakModel model);
+
+} // namespace tsc::fitapp
