@@ -64,6 +64,7 @@ struct Prepared {
     CurveLayout layout; // without its models
     CurveData data;
     CurveData coarse;
+    std::vector<double> noise; // the coarse readings' noise, estimated from the data
 };
 
 struct Configuration {
@@ -188,6 +189,44 @@ CurveData coarsen(const CurveData& data, Weighting weighting)
     return c;
 }
 
+// The noise's standard deviation at every reading, from the data alone: the median of
+// the fourth differences' sizes around it (noise gives them √70 times its deviation; a
+// peak's own shape adds almost nothing where it spans more than a few readings), over a
+// window of about a twentieth of the curve, so that noise that grows with the signal is
+// seen where it grows. The smallest is held at a twentieth of the largest: readings that
+// were never measured that cleanly would otherwise outweigh the whole curve.
+std::vector<double> noiseLevels(const std::vector<double>& y)
+{
+    const std::size_t n = y.size();
+    if (n < 9) {
+        double top = 0;
+        for (double v : y)
+            top = std::max(top, std::fabs(v));
+        return std::vector<double>(n, std::max(top, 1e-300));
+    }
+    std::vector<double> d(n);
+    for (std::size_t i = 2; i + 2 < n; ++i)
+        d[i] = std::fabs(y[i - 2] - 4 * y[i - 1] + 6 * y[i] - 4 * y[i + 1] + y[i + 2]);
+    d[0] = d[1] = d[2];
+    d[n - 1] = d[n - 2] = d[n - 3];
+    const std::size_t half = std::max<std::size_t>(6, n / 40);
+    const double scale = 1 / (0.6745 * std::sqrt(70.0));
+    std::vector<double> sigma(n), window;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto lo = static_cast<std::ptrdiff_t>(i > half ? i - half : 0);
+        const auto hi = static_cast<std::ptrdiff_t>(std::min(n, i + half + 1));
+        window.assign(d.begin() + lo, d.begin() + hi);
+        const auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+        std::nth_element(window.begin(), mid, window.end());
+        sigma[i] = *mid * scale;
+    }
+    const double largest = *std::max_element(sigma.begin(), sigma.end());
+    const double floor = std::max(0.05 * largest, 1e-300);
+    for (double& v : sigma)
+        v = std::max(v, floor);
+    return sigma;
+}
+
 Prepared prepare(const FitInput& in)
 {
     Prepared p;
@@ -224,6 +263,7 @@ Prepared prepare(const FitInput& in)
                               : 0.5 * (p.Tlo + p.Thi);
     p.layout.frame.span = p.span;
     p.coarse = coarsen(p.data, in.weighting);
+    p.noise = noiseLevels(p.coarse.y);
     return p;
 }
 
@@ -479,13 +519,59 @@ bool exact(const Trial& t, const CurveData& data)
     return t.squares / static_cast<double>(data.size()) <= kExactMeanSquares;
 }
 
+// The criterion of a trial judged by the noise the data show, whatever the fit's weights:
+// the Gaussian likelihood of the residuals over their estimated deviations, the overall
+// level of the noise its own estimate (so that only the estimate's shape counts).
 double criterionOf(const Prepared& p, const Trial& t)
 {
     const double n = static_cast<double>(p.coarse.size());
     const double k = t.config.box.freeCount();
-    const double mean = std::max(t.squares / n, kExactMeanSquares);
+    double mean = kExactMeanSquares;
+    if (!exact(t, p.coarse)) {
+        const std::vector<double> yhat = curveValues(layoutOf(p, t.config), p.coarse, t.config.box.values);
+        double sum = 0;
+        for (std::size_t i = 0; i < yhat.size(); ++i) {
+            const double r = (p.coarse.y[i] - yhat[i]) / p.noise[i];
+            sum += r * r;
+        }
+        mean = std::max(sum / n, kExactMeanSquares);
+    }
     const double penalty = p.input->criterion == Criterion::Aic ? 2 * k : k * std::log(n);
     return n * std::log(mean) + penalty;
+}
+
+// Whether every peak of a trial is one the data show: none lower than three times the
+// noise where it stands, none with its energy or its Tm on a bound, no two closer than a
+// quarter of the narrower one's width (the data cannot tell those from one).
+bool significant(const Prepared& p, const Trial& t)
+{
+    const ParameterBox& box = t.config.box;
+    const std::size_t peaks = t.config.models.size();
+    const auto onBound = [&](std::size_t j) {
+        if (box.fixed[j])
+            return false;
+        const double tol = 1e-4 * (box.upper[j] - box.lower[j]);
+        return box.values[j] - box.lower[j] <= tol || box.upper[j] - box.values[j] <= tol;
+    };
+    std::vector<double> width(peaks);
+    for (std::size_t k = 0; k < peaks; ++k) {
+        const std::size_t j = kPeakParameters * k;
+        if (onBound(j + kEt) || onBound(j + kTm))
+            return false;
+        const double Tm = box.values[j + kTm], Et = box.values[j + kEt];
+        const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), Tm) - p.coarse.T.begin();
+        const auto i = static_cast<std::size_t>(
+            std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1));
+        if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
+            return false;
+        width[k] = 2.52 * p.kEv * Tm * Tm / (Et + 2 * p.kEv * Tm);
+    }
+    for (std::size_t a = 0; a < peaks; ++a)
+        for (std::size_t b = a + 1; b < peaks; ++b)
+            if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
+                0.25 * std::min(width[a], width[b]))
+                return false;
+    return true;
 }
 
 // Fits `count` peaks from the guesses (the strongest first), adding peaks where the fit
@@ -583,10 +669,13 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
     std::vector<std::pair<int, double>> tried;
     Trial best = fitCount(p, guesses, first, iterations);
     double bestValue = criterionOf(p, best);
-    tried.emplace_back(first, bestValue);
-    // More peaks while the criterion falls, then (if more did not help) fewer.
+    bool bestShown = significant(p, best);
+    if (bestShown)
+        tried.emplace_back(first, bestValue);
+    // More peaks while the criterion falls and every peak is one the data show; then (if
+    // more did not help) fewer while the criterion falls, or while a peak is not shown.
     bool grew = false;
-    for (int n = first + 1; n <= hi && !exact(best, p.coarse); ++n) {
+    for (int n = first + 1; n <= hi && bestShown && !exact(best, p.coarse); ++n) {
         std::vector<PeakGuess> next = guessesOf(p, best.config);
         PeakGuess extra;
         if (!residualGuess(p, best, extra))
@@ -594,6 +683,8 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
         next.push_back(extra);
         Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
         iterations += t.iterations;
+        if (!significant(p, t))
+            break;
         const double v = criterionOf(p, t);
         tried.emplace_back(n, v);
         if (!(v < bestValue))
@@ -625,13 +716,19 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
             Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
             iterations += t.iterations;
             const double v = criterionOf(p, t);
-            tried.emplace_back(n, v);
-            if (!(v < bestValue))
+            const bool shown = significant(p, t);
+            if (shown)
+                tried.emplace_back(n, v);
+            if (bestShown && !(shown && v < bestValue))
                 break;
             best = std::move(t);
             bestValue = v;
+            bestShown = shown;
         }
     }
+    // Nothing the data show (a count held up by the user's set-ups): the best kept.
+    if (!bestShown)
+        tried.emplace_back(static_cast<int>(best.config.models.size()), bestValue);
     std::sort(tried.begin(), tried.end());
     for (const auto& [n, v] : tried) {
         choice.counts.push_back(n);
