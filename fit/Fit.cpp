@@ -542,7 +542,7 @@ double criterionOf(const Prepared& p, const Trial& t)
 
 // Whether every peak of a trial is one the data show: none lower than three times the
 // noise where it stands, none with its energy or its Tm on a bound, no two closer than a
-// quarter of the narrower one's width (the data cannot tell those from one).
+// half the narrower one's width (the data cannot tell those from one).
 bool significant(const Prepared& p, const Trial& t)
 {
     const ParameterBox& box = t.config.box;
@@ -569,7 +569,7 @@ bool significant(const Prepared& p, const Trial& t)
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
             if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
-                0.25 * std::min(width[a], width[b]))
+                0.5 * std::min(width[a], width[b]))
                 return false;
     return true;
 }
