@@ -97,7 +97,6 @@ TEST(NoisyCount, TheTrueCountAndNoEnergyOnABound)
     for (const NoisyCase& c : kCases) {
         const FitResult r = fitCurve(noisyCurve(c));
         EXPECT_TRUE(r.peakCountChosen) << nameOf(c);
-        if (getenv("DBG")) { for (auto& p : r.peaks) printf("%s: Tm %g Im %g Et %g b %g\n", nameOf(c).c_str(), p.Tm.value, p.Im.value, p.Et.value, p.order.value); for (size_t k = 0; k < r.criterionCounts.size(); ++k) printf("  %d %g\n", r.criterionCounts[k], r.criterionValues[k]); }
         EXPECT_EQ(r.peaks.size(), static_cast<std::size_t>(c.peaks)) << nameOf(c);
         for (const FitWarning& w : r.warnings)
             EXPECT_FALSE(w.kind == WarningKind::OnBound && w.parameter == "Et") << nameOf(c) << ": " << w.text;
