@@ -227,6 +227,47 @@ std::vector<double> noiseLevels(const std::vector<double>& y)
     return sigma;
 }
 
+// The peaks are looked for on about this many readings: the finder's smoothing is made
+// for curves of a few hundred, and on more its window is too narrow for their noise.
+constexpr std::size_t kStartPoints = 250;
+
+// The curve the starts are found on: means of neighbouring readings (of their temperatures
+// and their values) down to about kStartPoints; a peak's curvature over so few readings
+// moves its top by far less than the fit moves it anyway.
+CurveData startCurve(const CurveData& data)
+{
+    if (data.size() <= 2 * kStartPoints)
+        return data;
+    const std::size_t per = data.size() / kStartPoints;
+    CurveData c;
+    for (std::size_t first = 0; first + per <= data.size(); first += per) {
+        double T = 0, y = 0;
+        for (std::size_t i = first; i < first + per; ++i) {
+            T += data.T[i];
+            y += data.y[i];
+        }
+        c.T.push_back(T / static_cast<double>(per));
+        c.y.push_back(y / static_cast<double>(per));
+    }
+    return c;
+}
+
+// The guesses (in falling height) without those within half a width of a higher one:
+// on a noisy curve one peak's top can show several curvature minima, and two starts on
+// one peak lead the fit into a minimum it does not leave.
+std::vector<PeakGuess> distinctGuesses(const std::vector<PeakGuess>& guesses)
+{
+    std::vector<PeakGuess> kept;
+    for (const PeakGuess& g : guesses) {
+        bool near = false;
+        for (const PeakGuess& k : kept)
+            near = near || std::fabs(g.Tm - k.Tm) < 0.5 * std::min(g.width, k.width);
+        if (!near)
+            kept.push_back(g);
+    }
+    return kept;
+}
+
 Prepared prepare(const FitInput& in)
 {
     Prepared p;
@@ -1061,7 +1102,8 @@ FitResult fitCurve(const FitInput& input)
     validate(input);
     const Prepared p = prepare(input);
     int iterations = 0;
-    const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    const CurveData starts = startCurve(p.coarse);
+    const std::vector<PeakGuess> guesses = distinctGuesses(findPeaks(starts.T, starts.y, p.kEv));
     Choice choice = choosePeaks(p, guesses, iterations);
     // The chosen count to the end, the restarts, then (when the starts were found on a
     // coarser curve) every reading.
