@@ -1,7 +1,7 @@
 // The fit's figures: ten curves of about 250 points with 1–9 overlapping peaks from
 // automatic starts (the peak count given, and chosen by the criterion), in one thread and on
-// every core; a 10⁶-point curve's memory; the coverage of the reported standard errors on
-// noisy curves; e^x·E₂(x) against Boost's E₂.
+// every core; five noisy peaks on 10⁵ points; a 10⁶-point curve's memory; the coverage of
+// the reported standard errors on noisy curves; e^x·E₂(x) against Boost's E₂.
 
 #include <sys/resource.h>
 
@@ -96,6 +96,51 @@ BENCHMARK(tenCurvesFitted)
     ->Args({1, 2})
     ->Args({0, 1})
     ->Args({0, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// Five first-order peaks (as the reference curves' fifth) on 10⁵ points of 280…580 K, with
+// Gaussian noise of 1% of the maximum (range(1) = 0) or of the signal (1), from a fixed
+// seed: the whole fit, the peak count given or chosen, and the count it came back with.
+void hundredThousandPointsFitted(benchmark::State& state)
+{
+    const bool countGiven = state.range(0) != 0;
+    const bool relative = state.range(1) != 0;
+    FitInput in;
+    const double T0 = 280;
+    const std::size_t n = 100000;
+    for (std::size_t i = 0; i < n; ++i)
+        in.T.push_back(T0 + 300.0 * static_cast<double>(i + 1) / n);
+    in.I.assign(n, 0.0);
+    for (int k = 0; k < 5; ++k) {
+        const PeakCurve<double> peak(PeakModel::FirstOrder, 320 + (k + 0.5) * 48.0,
+                                     0.3 + 0.7 * std::fabs(std::sin(1.0 + 2.0 * k)), 0.9 + 0.12 * k,
+                                     0, T0, kEvTool);
+        for (std::size_t i = 0; i < n; ++i)
+            in.I[i] += peak.value(in.T[i]);
+    }
+    double top = 0;
+    for (double v : in.I)
+        top = std::fmax(top, v);
+    std::mt19937_64 random(21);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (double& v : in.I)
+        v += 0.01 * (relative ? v : top) * gauss(random);
+    in.T0 = T0;
+    if (countGiven)
+        in.peakCount = 5;
+    for (auto _ : state) {
+        const FitResult r = fitCurve(in);
+        benchmark::DoNotOptimize(r.fom);
+        state.counters["peaks"] = static_cast<double>(r.peaks.size());
+        state.counters["FOM_%"] = r.fom;
+    }
+}
+BENCHMARK(hundredThousandPointsFitted)
+    ->ArgNames({"count_given", "relative_noise"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The largest resident size of the process, MB.
