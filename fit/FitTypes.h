@@ -204,8 +204,11 @@ struct FitResult {
 
     bool peakCountChosen = false; // true when the criterion chose the count
     Criterion criterion = Criterion::Bic;
-    std::vector<int> criterionCounts;    // the peak counts tried, rising
-    std::vector<double> criterionValues; // the criterion of each; the chosen count's is least
+    // The peak counts tried, rising, and the criterion of each (the chosen count's is
+    // least); a count with a peak the data do not show (lower than three times the noise,
+    // its Tm or energy on a bound, or too close to another) is refused and left out.
+    std::vector<int> criterionCounts;
+    std::vector<double> criterionValues;
 
     std::vector<FitWarning> warnings;
 };
