@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <ceres/ceres.h>
 
@@ -77,6 +78,19 @@ std::vector<std::pair<int, int>> blocksOf(const CurveLayout& layout)
     return blocks;
 }
 
+// Aborts the solve once the flag is set.
+class CancelCallback : public ceres::IterationCallback {
+public:
+    explicit CancelCallback(const std::atomic<bool>& cancel) : cancel_(cancel) {}
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override
+    {
+        return cancel_.load(std::memory_order_relaxed) ? ceres::SOLVER_ABORT : ceres::SOLVER_CONTINUE;
+    }
+
+private:
+    const std::atomic<bool>& cancel_;
+};
+
 } // namespace
 
 int ParameterBox::freeCount() const
@@ -129,6 +143,11 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     solverOptions.parameter_tolerance = 1e-14;
     solverOptions.logging_type = ceres::SILENT;
     solverOptions.num_threads = 1;
+    std::optional<CancelCallback> cancel;
+    if (options.cancel) {
+        cancel.emplace(*options.cancel);
+        solverOptions.callbacks.push_back(&*cancel);
+    }
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
 
@@ -137,6 +156,8 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     out.iterations = static_cast<int>(summary.iterations.size());
     out.converged = summary.termination_type == ceres::CONVERGENCE;
     out.message = summary.message;
+    out.cancelled = options.cancel && options.cancel->load() &&
+                    summary.termination_type == ceres::USER_FAILURE;
     return out;
 }
 

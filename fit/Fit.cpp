@@ -405,16 +405,27 @@ SolverOptions leastSquares(const Prepared& p)
 {
     SolverOptions o;
     o.maxIterations = p.input->maxIterations;
+    o.cancel = p.input->cancel;
     return o;
+}
+
+// Every solve passes here before and after it: the trials, the restarts and the final fit
+// stop at the first of these once the flag is set.
+void stopIfCancelled(const FitInput& in)
+{
+    if (in.cancel && in.cancel->load())
+        throw FitCancelled();
 }
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
+    stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = leastSquares(p);
     o.maxIterations = maxIterations;
     t.summary = solveCurve(layout, data, c.box, o);
+    stopIfCancelled(*p.input);
     t.iterations = t.summary.iterations;
     t.squares = weightedSquares(layout, data, c.box.values);
     t.config = std::move(c);
@@ -951,6 +962,7 @@ Trial robustRefit(const Prepared& p, Trial t, int& iterations)
     o.loss = Loss::Robust;
     o.robustScale = std::max(1e-12, 0.1 * r[r.size() / 2]);
     t.summary = solveCurve(layout, p.data, t.config.box, o);
+    stopIfCancelled(*p.input);
     iterations += t.summary.iterations;
     t.squares = weightedSquares(layout, p.data, t.config.box.values);
     return t;
@@ -962,9 +974,11 @@ FitResult fitCurve(const FitInput& input)
 {
     const auto started = std::chrono::steady_clock::now();
     validate(input);
+    stopIfCancelled(input);
     const Prepared p = prepare(input);
     int iterations = 0;
     const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    stopIfCancelled(input);
     Choice choice = choosePeaks(p, guesses, iterations);
     // The chosen count to the end, the restarts, then (when the starts were found on a
     // coarser curve) every reading.

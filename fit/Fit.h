@@ -21,7 +21,7 @@ namespace tsc::fit {
 // Throws FitError for bad input: sizes that differ, fewer points than free parameters,
 // temperatures not finite and strictly rising, a signal not finite, a peak count outside
 // 1 … 15, a fixed parameter without a value, a start outside its bounds, β or the area
-// not positive.
+// not positive. Throws FitCancelled (a FitError) when input.cancel turns true.
 FitResult fitCurve(const FitInput& input);
 
 // One curve's outcome in fitMany: the result, or the FitError's message.

@@ -12,6 +12,7 @@
 // unit the data have (A for a TSC current: then the area is in A·K, Q in C and Nt in
 // 1/cm²). Values that cannot be had are NaN (an Estimate) or absent (std::optional).
 
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -132,6 +133,11 @@ struct FitInput {
     // kept; their perturbations come from `seed`: the same input always gives the same answer.
     int multiStarts = 3;
     unsigned seed = 1;
+
+    // Stops the fit when it turns true, from any thread: the solver within its current
+    // iteration, the peak-count trials and restarts before the next. fitCurve then throws
+    // FitCancelled. The flag must outlive the fit.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // A value with its standard error from the fit's covariance (0 for a fixed parameter,
@@ -215,6 +221,12 @@ struct FitResult {
 class FitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The fit was stopped through FitInput::cancel; its message is "cancelled".
+class FitCancelled : public FitError {
+public:
+    FitCancelled() : FitError("cancelled") {}
 };
 
 // "first order", "second order", "general order", "mixed order", "OTOR".

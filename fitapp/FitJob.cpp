@@ -23,10 +23,20 @@ struct Outcome {
 
 FitJob::FitJob(QObject* parent) : QObject(parent), fitter_(coreFitter()), finder_(coreFinder()) {}
 
+FitJob::~FitJob()
+{
+    if (cancelled_)
+        cancelled_->store(true);
+}
+
 FitJob::Fitter FitJob::coreFitter()
 {
-    // The core has no way yet to stop a fit early; an abandoned fit runs to its end.
-    return [](const fit::FitInput& input, const std::atomic<bool>&) { return fit::fitCurve(input); };
+    // An abandoned fit stops at the solver's next iteration (FitCancelled, dropped).
+    return [](const fit::FitInput& input, const std::atomic<bool>& cancelled) {
+        fit::FitInput stoppable = input;
+        stoppable.cancel = &cancelled;
+        return fit::fitCurve(stoppable);
+    };
 }
 
 FitJob::Finder FitJob::coreFinder()

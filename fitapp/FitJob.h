@@ -25,13 +25,15 @@ class FitJob : public QObject {
 
 public:
     // The fit itself, run on a pool thread; `cancelled` turns true when the run is
-    // abandoned, for a fit that can stop early.
+    // abandoned (coreFitter hands it to the core, which then stops within an iteration).
     using Fitter = std::function<fit::FitResult(const fit::FitInput&, const std::atomic<bool>& cancelled)>;
 
     // The automatic starts of the peaks, in rising Tm.
     using Finder = std::function<std::vector<fit::PeakSetup>(const fit::FitInput&)>;
 
     explicit FitJob(QObject* parent = nullptr);
+    // Stops a fit still running: closing the window does not wait for it.
+    ~FitJob() override;
     static Fitter coreFitter();
     static Finder coreFinder();
     void setFitter(Fitter fitter) { fitter_ = std::move(fitter); }

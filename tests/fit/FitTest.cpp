@@ -3,6 +3,7 @@
 // curves at once.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -79,6 +80,21 @@ TEST(Fit, RefusesBadInputWithItsReason)
     one.T.resize(1);
     one.I.resize(1);
     EXPECT_EQ(errorOf(one), "too few points: 1");
+}
+
+TEST(Fit, ASetCancelFlagStopsTheFitBeforeItStarts)
+{
+    FitInput in = twoPeaks(0.01);
+    const std::atomic<bool> cancel{true};
+    in.cancel = &cancel;
+    EXPECT_THROW(fitCurve(in), FitCancelled);
+    EXPECT_EQ(errorOf(in), "cancelled");
+    // Bad input is still told as such.
+    in.betaKPerMin = -1;
+    EXPECT_EQ(errorOf(in), "the heating rate must be positive");
+    const auto outcomes = fitMany({in, twoPeaks()}, 2);
+    EXPECT_EQ(outcomes[0].error, "the heating rate must be positive");
+    EXPECT_TRUE(outcomes[1].result.has_value());
 }
 
 TEST(Fit, NoisyCurveGivesItsAnswerWithinItsErrors)

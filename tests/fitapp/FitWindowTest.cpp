@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QUrl>
 #include <qwt_plot_curve.h>
 
@@ -417,6 +418,59 @@ TEST_F(FitWindowTest, CancelReturnsAtOnceAndTheAbandonedResultIsDropped)
     EXPECT_FALSE(window.result().has_value());
     EXPECT_EQ(window.peakTable()->rowCount(), 0);
     EXPECT_TRUE(messages.empty());
+}
+
+// Cancel reaches the core's fit: it stops (FitCancelled) and its pool thread ends.
+TEST_F(FitWindowTest, CancelStopsTheCoreFitAndItsThreadEnds)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopped{false};
+    window.job()->setFitter([&, core = FitJob::coreFitter()](const fit::FitInput& input,
+                                                             const std::atomic<bool>& cancelled) {
+        started = true;
+        for (int i = 0; i < 4000 && !cancelled; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        try {
+            return core(input, cancelled);
+        } catch (const fit::FitCancelled&) {
+            stopped = true;
+            throw;
+        }
+    });
+    openFourPeaks();
+    window.fitAction()->trigger();
+    QTRY_VERIFY(started);
+    window.cancelAction()->trigger();
+    QTRY_VERIFY(stopped);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_FALSE(window.result().has_value());
+    EXPECT_TRUE(messages.empty());
+}
+
+// A job that goes (the window closed) stops its fit.
+TEST(FitJob, DestroyedJobStopsItsFit)
+{
+    std::atomic<bool> stopped{false};
+    {
+        FitJob job;
+        job.setFitter([&, core = FitJob::coreFitter()](const fit::FitInput& input,
+                                                       const std::atomic<bool>& cancelled) {
+            for (int i = 0; i < 4000 && !cancelled; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            try {
+                return core(input, cancelled);
+            } catch (const fit::FitCancelled&) {
+                stopped = true;
+                throw;
+            }
+        });
+        fit::FitInput input;
+        input.T = {300, 301, 302, 303, 304, 305};
+        input.I = {1, 2, 3, 3, 2, 1};
+        job.start(input);
+    }
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_TRUE(stopped);
 }
 
 // The fit core's own answers: these run once the core fits (a stub finds no peaks).
