@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include <ceres/ceres.h>
 
@@ -78,17 +77,21 @@ std::vector<std::pair<int, int>> blocksOf(const CurveLayout& layout)
     return blocks;
 }
 
-// Aborts the solve once the flag is set.
-class CancelCallback : public ceres::IterationCallback {
+// Tells of each iteration, and aborts the solve once the flag is set.
+class IterationHook : public ceres::IterationCallback {
 public:
-    explicit CancelCallback(const std::atomic<bool>& cancel) : cancel_(cancel) {}
+    explicit IterationHook(const SolverOptions& options) : options_(options) {}
     ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override
     {
-        return cancel_.load(std::memory_order_relaxed) ? ceres::SOLVER_ABORT : ceres::SOLVER_CONTINUE;
+        if (options_.onIteration)
+            options_.onIteration();
+        return options_.cancel && options_.cancel->load(std::memory_order_relaxed)
+                   ? ceres::SOLVER_ABORT
+                   : ceres::SOLVER_CONTINUE;
     }
 
 private:
-    const std::atomic<bool>& cancel_;
+    const SolverOptions& options_;
 };
 
 } // namespace
@@ -143,11 +146,9 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     solverOptions.parameter_tolerance = 1e-14;
     solverOptions.logging_type = ceres::SILENT;
     solverOptions.num_threads = 1;
-    std::optional<CancelCallback> cancel;
-    if (options.cancel) {
-        cancel.emplace(*options.cancel);
-        solverOptions.callbacks.push_back(&*cancel);
-    }
+    IterationHook hook(options);
+    if (options.cancel || options.onIteration)
+        solverOptions.callbacks.push_back(&hook);
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
 

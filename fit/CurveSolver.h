@@ -3,6 +3,7 @@
 // bounded, any of them fixed, residuals wᵢ·(ŷᵢ − yᵢ), plain or with a soft L1 loss.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct SolverOptions {
     double robustScale = 0; // Robust: residuals well beyond this count by their size
     int maxIterations = 200;
     const std::atomic<bool>* cancel = nullptr; // ends the solve after the iteration it is set in
+    std::function<void()> onIteration;          // after each iteration
 };
 
 struct SolverSummary {

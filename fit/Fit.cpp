@@ -64,6 +64,7 @@ struct Prepared {
     CurveLayout layout; // without its models
     CurveData data;
     CurveData coarse;
+    mutable FitProgressStep step; // where the fit is, for input->progress
 };
 
 struct Configuration {
@@ -406,7 +407,21 @@ SolverOptions leastSquares(const Prepared& p)
     SolverOptions o;
     o.maxIterations = p.input->maxIterations;
     o.cancel = p.input->cancel;
+    if (p.input->progress)
+        o.onIteration = [&p] {
+            ++p.step.iterations;
+            p.input->progress(p.step);
+        };
     return o;
+}
+
+// A stage begins.
+void announce(const Prepared& p, FitStage stage, int peakCount)
+{
+    p.step.stage = stage;
+    p.step.peakCount = peakCount;
+    if (p.input->progress)
+        p.input->progress(p.step);
 }
 
 // Every solve passes here before and after it: the trials, the restarts and the final fit
@@ -513,6 +528,7 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
         g.Et = 1;
         guesses.push_back(g);
     }
+    announce(p, FitStage::TryingPeakCount, static_cast<int>(guesses.size()));
     Trial t = solve(p, configure(p, guesses), p.coarse, p.input->maxIterations);
     iterations += t.iterations;
     while (static_cast<int>(t.config.models.size()) < count) {
@@ -521,6 +537,7 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
         if (!residualGuess(p, t, extra))
             break;
         next.push_back(extra);
+        announce(p, FitStage::TryingPeakCount, static_cast<int>(next.size()));
         t = solve(p, configure(p, next), p.coarse, p.input->maxIterations);
         iterations += t.iterations;
     }
@@ -603,6 +620,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
         if (!residualGuess(p, best, extra))
             break;
         next.push_back(extra);
+        announce(p, FitStage::TryingPeakCount, n);
         Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
         iterations += t.iterations;
         const double v = criterionOf(p, t);
@@ -633,6 +651,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
                 }
             }
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(weakest));
+            announce(p, FitStage::TryingPeakCount, n);
             Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
             iterations += t.iterations;
             const double v = criterionOf(p, t);
@@ -977,11 +996,13 @@ FitResult fitCurve(const FitInput& input)
     stopIfCancelled(input);
     const Prepared p = prepare(input);
     int iterations = 0;
+    announce(p, FitStage::FindingPeaks, 0);
     const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
     stopIfCancelled(input);
     Choice choice = choosePeaks(p, guesses, iterations);
     // The chosen count to the end, the restarts, then (when the starts were found on a
     // coarser curve) every reading.
+    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
     Trial trial = solve(p, std::move(choice.trial.config), p.coarse, input.maxIterations);
     iterations += trial.iterations;
     trial = multiStart(p, std::move(trial), p.coarse, iterations);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -102,6 +103,17 @@ struct BackgroundSetup {
     ParameterSetting C;
 };
 
+// Where a fit is, for a progress display: finding the automatic starts, fitting a peak
+// count (the criterion's trials, or the given count's first fit), then the final fit of the
+// chosen count (its restarts and the refit on every reading included).
+enum class FitStage { FindingPeaks, TryingPeakCount, FinalFit };
+
+struct FitProgressStep {
+    FitStage stage = FitStage::FindingPeaks;
+    int peakCount = 0;  // the count being fitted; 0 while finding peaks
+    int iterations = 0; // solver iterations so far, all solves together
+};
+
 struct FitInput {
     std::vector<double> T; // K, strictly rising, at least as many points as parameters
     std::vector<double> I; // the measured signal, one per temperature
@@ -138,6 +150,8 @@ struct FitInput {
     // iteration, the peak-count trials and restarts before the next. fitCurve then throws
     // FitCancelled. The flag must outlive the fit.
     const std::atomic<bool>* cancel = nullptr;
+    // Told of each stage as it begins and of every solver iteration, on the fitting thread.
+    std::function<void(const FitProgressStep&)> progress;
 };
 
 // A value with its standard error from the fit's covariance (0 for a fixed parameter,

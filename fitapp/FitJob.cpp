@@ -69,6 +69,12 @@ void FitJob::run(fit::FitInput input, bool findOnly)
     const std::uint64_t generation = ++generation_;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     cancelled_ = cancelled;
+    auto progress = std::make_shared<ProgressBox>();
+    progress_ = progress;
+    input.progress = [progress](const fit::FitProgressStep& step) {
+        const std::lock_guard<std::mutex> lock(progress->mutex);
+        progress->step = step;
+    };
     running_ = true;
     result_.reset();
     starts_.reset();
@@ -101,6 +107,14 @@ void FitJob::run(fit::FitInput input, bool findOnly)
         }
         return outcome;
     }));
+}
+
+std::optional<fit::FitProgressStep> FitJob::progress() const
+{
+    if (!running_ || !progress_)
+        return std::nullopt;
+    const std::lock_guard<std::mutex> lock(progress_->mutex);
+    return progress_->step;
 }
 
 void FitJob::cancel()

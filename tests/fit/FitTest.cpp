@@ -97,6 +97,49 @@ TEST(Fit, ASetCancelFlagStopsTheFitBeforeItStarts)
     EXPECT_TRUE(outcomes[1].result.has_value());
 }
 
+TEST(Fit, ProgressTellsTheStagesInOrderAndEveryIteration)
+{
+    FitInput in = twoPeaks(0.01);
+    std::vector<FitProgressStep> steps;
+    in.progress = [&](const FitProgressStep& s) { steps.push_back(s); };
+    const FitResult r = fitCurve(in);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().stage, FitStage::FindingPeaks);
+    EXPECT_EQ(steps.front().iterations, 0);
+    EXPECT_EQ(steps.back().stage, FitStage::FinalFit);
+    EXPECT_EQ(steps.back().peakCount, 2);
+    // Every solver iteration counted once: the last step has the result's count.
+    EXPECT_EQ(steps.back().iterations, r.iterations);
+    std::vector<int> tried;
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+        EXPECT_GE(steps[k].iterations, steps[k - 1].iterations);
+        EXPECT_GE(static_cast<int>(steps[k].stage), static_cast<int>(steps[k - 1].stage));
+        if (steps[k].stage == FitStage::TryingPeakCount && steps[k].iterations == steps[k - 1].iterations)
+            tried.push_back(steps[k].peakCount);
+    }
+    EXPECT_EQ(tried.size(), r.criterionCounts.size());
+}
+
+TEST(Fit, CancelFromTheFittingThreadStopsAtThatIteration)
+{
+    for (const int at : {1, 5, 60}) {
+        SCOPED_TRACE(at);
+        FitInput in = twoPeaks(0.01);
+        std::atomic<bool> cancel{false};
+        in.cancel = &cancel;
+        int after = 0;
+        in.progress = [&](const FitProgressStep& s) {
+            if (cancel)
+                ++after;
+            else if (s.iterations >= at)
+                cancel = true;
+        };
+        EXPECT_THROW(fitCurve(in), FitCancelled);
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(after, 0);
+    }
+}
+
 TEST(Fit, NoisyCurveGivesItsAnswerWithinItsErrors)
 {
     FitInput in = twoPeaks(0.01);

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QStatusBar>
 #include <QUrl>
 #include <qwt_plot_curve.h>
 
@@ -445,6 +446,39 @@ TEST_F(FitWindowTest, CancelStopsTheCoreFitAndItsThreadEnds)
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
     EXPECT_FALSE(window.result().has_value());
     EXPECT_TRUE(messages.empty());
+}
+
+// The fitting thread's steps reach the status line on the window's ticks.
+TEST_F(FitWindowTest, StatusLineFollowsTheFitsProgress)
+{
+    std::atomic<int> stage{-1};
+    window.job()->setFitter([&](const fit::FitInput& input, const std::atomic<bool>& cancelled) {
+        int shown = -1;
+        for (int i = 0; i < 4000 && !cancelled; ++i) {
+            if (stage != shown) {
+                shown = stage;
+                fit::FitProgressStep step;
+                step.stage = static_cast<fit::FitStage>(std::max(0, shown));
+                step.peakCount = shown == 0 ? 0 : 3;
+                step.iterations = 10 * shown;
+                input.progress(step);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return twoPeakResult();
+    });
+    openFourPeaks();
+    window.fitAction()->trigger();
+    const QStringList expected = {u("当てはめ中… ピークを検出しています"),
+                                  u("当てはめ中… ピーク 3 個で試行 (反復 10)"),
+                                  u("当てはめ中… ピーク 3 個で仕上げ (反復 20)")};
+    for (int k = 0; k < expected.size(); ++k) {
+        stage = k;
+        QTRY_COMPARE(window.statusBar()->currentMessage(), expected[k]);
+    }
+    window.cancelAction()->trigger();
+    EXPECT_EQ(window.statusBar()->currentMessage(), u("中止しました"));
+    EXPECT_FALSE(window.job()->progress().has_value());
 }
 
 // A job that goes (the window closed) stops its fit.
