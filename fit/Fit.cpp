@@ -447,6 +447,22 @@ Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIt
     return t;
 }
 
+// The peaks found on the curve the fit starts from, in falling height; where none are
+// found, one at the highest reading.
+std::vector<PeakGuess> startingGuesses(const Prepared& p)
+{
+    std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    if (guesses.empty()) {
+        PeakGuess g;
+        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
+        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
+        g.Im = *top;
+        g.Et = 1;
+        guesses.push_back(g);
+    }
+    return guesses;
+}
+
 // The guesses a fitted configuration stands for, to start a changed one from.
 std::vector<PeakGuess> guessesOf(const Prepared& p, const Configuration& c)
 {
@@ -520,14 +536,6 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
 {
     if (static_cast<int>(guesses.size()) > count)
         guesses.resize(static_cast<std::size_t>(count));
-    if (guesses.empty()) {
-        PeakGuess g;
-        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
-        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
-        g.Im = *top;
-        g.Et = 1;
-        guesses.push_back(g);
-    }
     announce(p, FitStage::TryingPeakCount, static_cast<int>(guesses.size()));
     Trial t = solve(p, configure(p, guesses), p.coarse, p.input->maxIterations);
     iterations += t.iterations;
@@ -997,7 +1005,7 @@ FitResult fitCurve(const FitInput& input)
     const Prepared p = prepare(input);
     int iterations = 0;
     announce(p, FitStage::FindingPeaks, 0);
-    const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    const std::vector<PeakGuess> guesses = startingGuesses(p);
     stopIfCancelled(input);
     Choice choice = choosePeaks(p, guesses, iterations);
     // The chosen count to the end, the restarts, then (when the starts were found on a
@@ -1016,6 +1024,30 @@ FitResult fitCurve(const FitInput& input)
     result.iterations = iterations;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
+}
+
+std::vector<PeakSetup> automaticStarts(const FitInput& input)
+{
+    validate(input);
+    const Prepared p = prepare(input);
+    std::vector<PeakGuess> guesses = startingGuesses(p);
+    if (input.peakCount && static_cast<int>(guesses.size()) > *input.peakCount)
+        guesses.resize(static_cast<std::size_t>(*input.peakCount));
+    const Configuration c = configure(p, guesses);
+    std::vector<PeakSetup> starts;
+    for (std::size_t k = 0; k < c.models.size(); ++k) {
+        const auto& v = c.box.values;
+        const std::size_t j = kPeakParameters * k;
+        PeakSetup s;
+        s.model = c.models[k];
+        s.Tm.start = v[j + kTm];
+        s.Im.start = v[j + kIm] * p.yScale;
+        s.Et.start = v[j + kEt];
+        if (s.model != PeakModel::FirstOrder && s.model != PeakModel::SecondOrder)
+            s.order.start = v[j + kOrder];
+        starts.push_back(s);
+    }
+    return starts;
 }
 
 std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads,

@@ -24,6 +24,13 @@ namespace tsc::fit {
 // not positive. Throws FitCancelled (a FitError) when input.cancel turns true.
 FitResult fitCurve(const FitInput& input);
 
+// The starts fitCurve begins from, one per peak found, in rising Tm: each peak's model,
+// Tm, Im (in the signal's unit), Et and, for general order, mixed order and OTOR, the order
+// parameter, with the input's set-ups applied as fitCurve applies them; at most
+// input.peakCount, the highest peaks kept. One peak at the highest reading when none is
+// found. Throws FitError for bad input, as fitCurve does.
+std::vector<PeakSetup> automaticStarts(const FitInput& input);
+
 // One curve's outcome in fitMany: the result, or the FitError's message.
 struct FitOutcome {
     std::optional<FitResult> result;

@@ -1,13 +1,11 @@
 #include "FitJob.h"
 
-#include <algorithm>
 #include <exception>
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "fit/Fit.h"
-#include "fit/PeakFinder.h"
 
 namespace tsc::fitapp {
 
@@ -41,22 +39,7 @@ FitJob::Fitter FitJob::coreFitter()
 
 FitJob::Finder FitJob::coreFinder()
 {
-    return [](const fit::FitInput& input) {
-        const fit::Constants c = fit::constantsOf(input.constants);
-        std::vector<fit::PeakGuess> guesses = fit::findPeaks(input.T, input.I, c.boltzmann / c.elemCharge);
-        std::sort(guesses.begin(), guesses.end(),
-                  [](const fit::PeakGuess& a, const fit::PeakGuess& b) { return a.Tm < b.Tm; });
-        std::vector<fit::PeakSetup> starts;
-        for (const fit::PeakGuess& g : guesses) {
-            fit::PeakSetup s;
-            s.model = input.model;
-            s.Tm.start = g.Tm;
-            s.Im.start = g.Im;
-            s.Et.start = g.Et;
-            starts.push_back(s);
-        }
-        return starts;
-    };
+    return [](const fit::FitInput& input) { return fit::automaticStarts(input); };
 }
 
 void FitJob::start(fit::FitInput input) { run(std::move(input), false); }

@@ -140,6 +140,44 @@ TEST(Fit, CancelFromTheFittingThreadStopsAtThatIteration)
     }
 }
 
+TEST(Fit, AutomaticStartsAreTheFitsOwn)
+{
+    FitInput in = twoPeaks(0.01);
+    for (double& v : in.I)
+        v *= 1e-9; // in A
+    in.model = PeakModel::GeneralOrder;
+    const std::vector<PeakSetup> starts = automaticStarts(in);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_LT(*starts[0].Tm.start, *starts[1].Tm.start);
+    const double trueTm[] = {340, 375}, trueIm[] = {0.6e-9, 1.0e-9};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(starts[k].model, PeakModel::GeneralOrder);
+        EXPECT_NEAR(*starts[k].Tm.start, trueTm[k], 5);
+        EXPECT_NEAR(*starts[k].Im.start, trueIm[k], 0.2e-9);
+        EXPECT_TRUE(starts[k].Et.start.has_value());
+        EXPECT_EQ(starts[k].order.start, 1.5);
+        EXPECT_FALSE(starts[k].Tm.fixed);
+    }
+    // Fitting from them is fitting from nothing.
+    in.peakCount = 2;
+    const FitResult own = fitCurve(in);
+    in.peaks = starts;
+    const FitResult given = fitCurve(in);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(given.peaks[k].Tm.value, own.peaks[k].Tm.value, 1e-9 * own.peaks[k].Tm.value);
+        EXPECT_NEAR(given.peaks[k].Et.value, own.peaks[k].Et.value, 1e-9 * own.peaks[k].Et.value);
+    }
+    // At most the given count, the highest kept; bad input as the fit tells it.
+    in.peaks.clear();
+    in.peakCount = 1;
+    const std::vector<PeakSetup> one = automaticStarts(in);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_NEAR(*one[0].Tm.start, 375, 5);
+    in.betaKPerMin = 0;
+    EXPECT_THROW(automaticStarts(in), FitError);
+}
+
 TEST(Fit, NoisyCurveGivesItsAnswerWithinItsErrors)
 {
     FitInput in = twoPeaks(0.01);
