@@ -25,7 +25,6 @@
 #include "ImportPanel.h"
 #include "NumberCell.h"
 #include "PeakTable.h"
-#include "ReportCsv.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
 #include "fitchart/FitChart.h"
@@ -507,15 +506,13 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
             statusBar()->showMessage(text("保存しました: ") + fileName);
             return;
         case FileRequest::ReportCsv:
-            if (result_)
-                bytes = reportCsv(*result_);
-            break;
         case FileRequest::ReportJson:
             if (result_ && curve_) {
                 const fitio::FitReport report{curve_->name,
                                               &fittedInput_, &*result_, nullptr, nullptr,
                                               fittedSignalUnit_};
-                bytes = fitio::fitJson(report) + "\n";
+                bytes = request == FileRequest::ReportCsv ? fitio::fitCsv(report)
+                                                          : fitio::fitJson(report) + "\n";
             }
             break;
         case FileRequest::ComponentsCsv:

@@ -344,15 +344,17 @@ TEST_F(FakeFit, ExportsEachFormat)
     }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     const std::string report = read(csv).toStdString();
+    // fitio's report CSV: the same values, in the JSON's fields.
     EXPECT_EQ(report.substr(0, report.find('\n', report.find('\n') + 1) + 1),
-              "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,area,area_error,"
+              "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,orderParameter,area,area_error,"
               "nuOverBeta,nuOverBeta_error,nu,nu_error,tau0,tau0_error,charge,charge_error,Nt,Nt_error\n"
-              "1,first order,300.5,0.25,2e-12,1e-14,0.8,0.002,1,0,,,,,1e+08,3e+06,,,,,1e+13,2e+11\n");
-    EXPECT_NE(report.find("\n2,general order,320,0.5,2e-12,1e-14,0.8,0.002,1.5,0.125,,,,,1e+08,3e+06,,,,,,\n"),
+              "1,first order,300.5,0.25,2e-12,1e-14,0.8,0.002,1,0,,,,,,1e+08,3e+06,,,,,1e+13,2e+11\n");
+    EXPECT_NE(report.find("\n2,general order,320,0.5,2e-12,1e-14,0.8,0.002,1.5,0.125,b,,,,,1e+08,3e+06,,,,,,\n"),
               std::string::npos);
-    EXPECT_NE(report.find("\nFOM,0.5\nR2,0.9999\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nfom,0.5,\nrSquared,0.9999,\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\niterations,12,\nseconds,0,\nconverged,true,\n"), std::string::npos) << report;
     EXPECT_TRUE(QByteArray::fromStdString(report).endsWith(
-        "\niterations,12\nconverged,true\nwarning,peak 2: Et is on its upper bound 3 eV\n"))
+        "\nonBound,,,,,peak 2: Et is on its upper bound 3 eV\n"))
         << report;
 
     QJsonParseError error;
