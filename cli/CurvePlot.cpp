@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include <QApplication>
-
 #include "output/Chart1.h"
 #include "output/ChartRenderer.h"
 #include "platform/SeriesValueLists.h"
@@ -11,22 +9,6 @@
 #include "platform/TFastLineSeries.h"
 
 namespace tsc {
-
-namespace {
-
-// Qt reads the platform when the application object is made; tsccurve needs no display.
-// Qt is given no arguments of tsccurve's to interpret.
-void startQt()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tsccurve";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
-
-} // namespace
 
 struct CurvePlot::Chart {
     PlotRequest request;
@@ -36,7 +18,7 @@ struct CurvePlot::Chart {
 
 CurvePlot::CurvePlot(PlotRequest request, const LocaleSeparators& separators)
 {
-    startQt();
+    startHeadlessQt();
     chart_ = std::make_unique<Chart>();
     chart_->request = std::move(request);
     chart_->series = setUpChart1(chart_->chart, separators);

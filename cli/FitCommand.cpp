@@ -44,6 +44,10 @@ const char* const kFitUsage =
     "                  - writes it to standard output instead of the table\n"
     "  --components FILE  CSV of T, measured, fitted, each peak, background, residual\n"
     "                  (FILE-1.csv, FILE-2.csv, ... for several files)\n"
+    "  --plot FILE     the chart of the fit, PNG, SVG or PDF by the extension: measured\n"
+    "                  points, the fit, each peak, residuals below (FILE-1.png, ... for\n"
+    "                  several files)\n"
+    "  --size WxH      the picture's size in pixels at 96 dpi (default 593x465)\n"
     "  --methods       cross-checks of one isolated peak: initial rise, peak shape, and\n"
     "                  with files at different heating rates the heating-rate method\n"
     "  --help          show this help and exit\n"
@@ -248,9 +252,12 @@ FitCommand parseFitCommand(const std::vector<std::string>& args)
     std::vector<bool> modelNamed;
     CommandLine line(kFitUsage);
     addFitOptions(line, command, modelNamed);
+    PlotOptions plot;
+    plot.addTo(line);
     line.parse(args);
     if (command.action == FitCommand::Action::Help)
         return command;
+    command.plot = plot.request(line);
     for (std::size_t p = 0; p < command.starts.size(); ++p)
         applyModel(command.starts[p], modelNamed[p], command.model);
     if (command.files.empty())
@@ -272,7 +279,7 @@ FitCommand parseFitCommand(const std::vector<std::string>& args)
     return command;
 }
 
-std::string componentsFileFor(const std::string& file, std::size_t index, std::size_t count)
+std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count)
 {
     if (count == 1)
         return file;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PlotOptions.h"
 #include "fit/FitTypes.h"
 #include "fitio/ImportChoices.h"
 
@@ -38,6 +39,7 @@ struct FitCommand {
     fit::ConstantsKind constants = fit::ConstantsKind::Tool;
     std::optional<std::string> jsonFile;       // "-": standard output, instead of the table
     std::optional<std::string> componentsFile;
+    std::optional<PlotRequest> plot;    // --plot FILE [--size WxH]
     bool methods = false;
 };
 
@@ -53,9 +55,9 @@ fit::PeakSetup parseStartSpec(const std::string& spec, fit::PeakModel model, con
 // A number of an option: "2.5", and "2,5" too; not "2e", "inf", "".
 std::optional<double> optionNumber(std::string_view text);
 
-// --components FILE for the index-th of `count` inputs: FILE itself for one input,
+// --components FILE or --plot FILE for the index-th of `count` inputs: FILE itself for one input,
 // "c.csv" -> "c-2.csv" (from 1) for several.
-std::string componentsFileFor(const std::string& file, std::size_t index, std::size_t count);
+std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count);
 
 extern const char* const kFitUsage;
 

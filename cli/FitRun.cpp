@@ -16,6 +16,9 @@
 #include "fit/Methods.h"
 #include "fitio/CurveImport.h"
 #include "fitio/FitReport.h"
+#ifndef TSC_WITHOUT_FIT_PLOT
+#include "fitchart/FitChartRenderer.h"
+#endif
 
 namespace tsc {
 
@@ -84,6 +87,39 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
     in.betaKPerMin = beta;
     in.areaCm2 = command.areaCm2;
     return in;
+}
+
+// The fit's chart drawn into `path`; false after telling why not.
+bool writePlot(const std::string& path, const PlotRequest& request, const fit::FitInput& in,
+               const fit::FitResult& result, const std::string& signalUnit)
+{
+#ifdef TSC_WITHOUT_FIT_PLOT
+    (void)path;
+    (void)request;
+    (void)in;
+    (void)result;
+    (void)signalUnit;
+    complain("--plot: this tsccurve was built without Qt");
+    return false;
+#else
+    fitchart::FitChartData data;
+    data.T = in.T;
+    data.I = in.I;
+    data.signalUnit = signalUnit;
+    data.fitted = result.fitted;
+    data.components = result.components;
+    if (result.background.kind != fit::BackgroundKind::None)
+        data.background = result.backgroundCurve;
+    try {
+        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
+        return true;
+    } catch (const Exception& e) {
+        complain(e.message());
+    } catch (const std::runtime_error& e) {
+        complain(e.what());
+    }
+    return false;
+#endif
 }
 
 bool writeFile(const std::string& path, const std::string& text)
@@ -203,7 +239,10 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
         firstReport = false;
         jsonObjects.push_back(fitio::fitJson(report));
         if (command.componentsFile &&
-            !writeFile(componentsFileFor(*command.componentsFile, i, count), fitio::componentsCsv(in, result)))
+            !writeFile(outputFileFor(*command.componentsFile, i, count), fitio::componentsCsv(in, result)))
+            status = kExitFailure;
+        if (command.plot && !writePlot(outputFileFor(command.plot->fileName, i, count), *command.plot,
+                                       in, result, report.signalUnit))
             status = kExitFailure;
     }
     if (rates && tableToStdout) {

@@ -5,23 +5,13 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include "Captions.h"
 #include "NumberCell.h"
 #include "PeakTable.h"
 
 namespace tsc::fitapp {
 
 namespace {
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QComboBox* choiceBox(QWidget* parent, const char* name, std::initializer_list<const char*> items)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    for (const char* item : items)
-        box->addItem(text(item));
-    return box;
-}
 
 std::optional<double> positive(const QLineEdit* edit, const char* what, char mark)
 {

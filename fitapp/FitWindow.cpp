@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "Captions.h"
 #include "FitJob.h"
 #include "FitSettings.h"
 #include "ImportPanel.h"
@@ -35,8 +36,6 @@
 namespace tsc::fitapp {
 
 namespace {
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The preview's length: enough for a header and the first rows of data.
 constexpr std::size_t kPreviewLines = 12;

@@ -11,20 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Captions.h"
+
 namespace tsc::fitapp {
 
 namespace {
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QComboBox* choiceBox(QWidget* parent, const char* name, std::initializer_list<const char*> items)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    for (const char* item : items)
-        box->addItem(text(item));
-    return box;
-}
 
 QString delimiterCaption(fitio::Delimiter d)
 {

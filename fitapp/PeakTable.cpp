@@ -6,13 +6,12 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
+#include "Captions.h"
 #include "NumberCell.h"
 
 namespace tsc::fitapp {
 
 namespace {
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* parameterName(int column)
 {

@@ -13,6 +13,7 @@
 
 #include "calc/UserLocale.h"
 #include "fitchart/FitChart.h"
+#include "output/ChartRenderer.h"
 #include "output/ResultFile.h"
 
 namespace tsc::fitchart {
@@ -31,19 +32,6 @@ void paintChart(FitChart& chart, QPainter& painter, const QRectF& area)
                     QRectF(area.left(), area.top(), area.width(), split));
     renderer.render(chart.residualPane(), &painter,
                     QRectF(area.left(), area.top() + split, area.width(), area.height() - split));
-}
-
-// Qt needs its application object before any widget; a command-line caller needs no display.
-void startQt()
-{
-    if (QApplication::instance() != nullptr)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tsccurve";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
 }
 
 } // namespace
@@ -116,7 +104,7 @@ void saveFitChart(FitChart& chart, const QString& fileName, QSize pixels, double
 
 void renderFitPlot(const FitChartData& data, const std::string& fileName, QSize pixels)
 {
-    startQt();
+    startHeadlessQt();
     const QString format = pictureFormat(QString::fromLocal8Bit(fileName.c_str()));
     FitChart chart;
     chart.setSeparators(userLocaleSeparators());

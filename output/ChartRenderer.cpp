@@ -1,5 +1,6 @@
 #include "ChartRenderer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPageSize>
@@ -33,12 +34,34 @@ QString extensionOf(const std::string& fileName)
     return QString::fromLatin1(base.substr(dot + 1).c_str()).toLower();
 }
 
+QtMessageHandler qtDefaultHandler = nullptr;
+
+void dropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg && text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    qtDefaultHandler(type, context, text);
+}
+
 [[noreturn]] void cannotMake(const QString& format)
 {
     throw ChartRenderError("cannot make the " + format.toUpper().toStdString() + " picture");
 }
 
 } // namespace
+
+void startHeadlessQt()
+{
+    if (QApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtDefaultHandler = qInstallMessageHandler(dropRuntimeDirNotice);
+    static int argc = 1;
+    static char name[] = "tsccurve";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
 
 QByteArray chartPicture(TChart& chart, const QString& format, QSize pixels, double dotsPerInch)
 {

@@ -31,6 +31,12 @@ public:
 // 96 dots per inch: the screen the designed size was measured on.
 inline constexpr double kChartDotsPerInch = 96;
 
+// For a program without a window that draws pictures (tsccurve): the application object
+// Qt needs before any widget, on the offscreen platform unless QT_QPA_PLATFORM names one,
+// with no arguments of the program's to interpret; nothing where one exists already. The
+// offscreen platform's notice of a missing XDG_RUNTIME_DIR is not passed on to stderr.
+void startHeadlessQt();
+
 // fileName: bytes, as a command line gives them.
 void renderChart(TChart& chart, const std::string& fileName, QSize pixels,
                  double dotsPerInch = kChartDotsPerInch);

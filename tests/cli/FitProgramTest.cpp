@@ -90,6 +90,7 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         {{a, a, a, "--beta", "2", "--beta", "5"}, "--beta given 2 times for 3 files: give it once, or once per file"},
         {{a, "--time", "s", "--beta", "2"}, "--time needs --beta and --t0"},
         {{"-", "-"}, "standard input (-) can be read only once"},
+        {{a, "--size", "800x600"}, "--size goes with --plot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -223,6 +224,40 @@ TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
     EXPECT_EQ(csv.rfind("T (K),measured,fitted,peak 1,background,residual\n200,1.092176069172296e-18,", 0), 0u) << csv;
 }
 
+#ifndef TSC_CORE_ONLY_BUILD
+TEST_F(FitProgram, PlotDrawsEachFormatOnePicturePerFile)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    const std::string a = file("a.txt", curve.out);
+    const std::string b = file("b.txt", curve.out);
+    const struct {
+        const char* name;
+        std::string firstOfFirst; // the picture's opening bytes
+    } formats[] = {{"f.png", "\x89PNG"}, {"f.svg", "<?xml"}, {"f.pdf", "%PDF"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const ProgramResult r = fit({a, b, "--peaks", "1", "--plot", dir_ + "/" + f.name, "--size", "400x300"},
+                                    {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string stem = std::string(f.name).substr(0, 1);
+        const std::string ext = std::string(f.name).substr(1);
+        for (const std::string& numbered : {stem + "-1" + ext, stem + "-2" + ext})
+            EXPECT_EQ(read(numbered).rfind(f.firstOfFirst, 0), 0u) << numbered;
+    }
+}
+
+TEST_F(FitProgram, PlotOfAnUnknownFormatIsStatus1AndTheReportStays)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    const std::string a = file("a.txt", curve.out);
+    const std::string gif = dir_ + "/f.gif";
+    const ProgramResult r = fit({a, "--peaks", "1", "--plot", gif}, {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("peak 1: first order"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "tsccurve: cannot tell the picture format of '" + gif + "': use .png, .svg or .pdf\n");
+}
+#endif
+
 TEST_F(FitProgram, CrossChecksOverTwoHeatingRates)
 {
     std::vector<std::string> files;
@@ -280,11 +315,11 @@ TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
 
 TEST(FitCommand, ComponentsFilePerInput)
 {
-    EXPECT_EQ(componentsFileFor("c.csv", 0, 1), "c.csv");
-    EXPECT_EQ(componentsFileFor("c.csv", 1, 3), "c-2.csv");
-    EXPECT_EQ(componentsFileFor("out/c", 0, 2), "out/c-1");
-    EXPECT_EQ(componentsFileFor("a.b/c", 0, 2), "a.b/c-1");
-    EXPECT_EQ(componentsFileFor(".c", 0, 2), ".c-1");
+    EXPECT_EQ(outputFileFor("c.csv", 0, 1), "c.csv");
+    EXPECT_EQ(outputFileFor("c.csv", 1, 3), "c-2.csv");
+    EXPECT_EQ(outputFileFor("out/c", 0, 2), "out/c-1");
+    EXPECT_EQ(outputFileFor("a.b/c", 0, 2), "a.b/c-1");
+    EXPECT_EQ(outputFileFor(".c", 0, 2), ".c-1");
 }
 
 } // namespace
