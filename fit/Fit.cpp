@@ -64,6 +64,7 @@ struct Prepared {
     CurveLayout layout; // without its models
     CurveData data;
     CurveData coarse;
+    mutable FitProgressStep step; // where the fit is, for input->progress
 };
 
 struct Configuration {
@@ -405,20 +406,61 @@ SolverOptions leastSquares(const Prepared& p)
 {
     SolverOptions o;
     o.maxIterations = p.input->maxIterations;
+    o.cancel = p.input->cancel;
+    if (p.input->progress)
+        o.onIteration = [&p] {
+            ++p.step.iterations;
+            p.input->progress(p.step);
+        };
     return o;
+}
+
+// A stage begins.
+void announce(const Prepared& p, FitStage stage, int peakCount)
+{
+    p.step.stage = stage;
+    p.step.peakCount = peakCount;
+    if (p.input->progress)
+        p.input->progress(p.step);
+}
+
+// Every solve passes here before and after it: the trials, the restarts and the final fit
+// stop at the first of these once the flag is set.
+void stopIfCancelled(const FitInput& in)
+{
+    if (in.cancel && in.cancel->load())
+        throw FitCancelled();
 }
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
+    stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = leastSquares(p);
     o.maxIterations = maxIterations;
     t.summary = solveCurve(layout, data, c.box, o);
+    stopIfCancelled(*p.input);
     t.iterations = t.summary.iterations;
     t.squares = weightedSquares(layout, data, c.box.values);
     t.config = std::move(c);
     return t;
+}
+
+// The peaks found on the curve the fit starts from, in falling height; where none are
+// found, one at the highest reading.
+std::vector<PeakGuess> startingGuesses(const Prepared& p)
+{
+    std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    if (guesses.empty()) {
+        PeakGuess g;
+        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
+        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
+        g.Im = *top;
+        g.Et = 1;
+        guesses.push_back(g);
+    }
+    return guesses;
 }
 
 // The guesses a fitted configuration stands for, to start a changed one from.
@@ -494,14 +536,7 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
 {
     if (static_cast<int>(guesses.size()) > count)
         guesses.resize(static_cast<std::size_t>(count));
-    if (guesses.empty()) {
-        PeakGuess g;
-        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
-        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
-        g.Im = *top;
-        g.Et = 1;
-        guesses.push_back(g);
-    }
+    announce(p, FitStage::TryingPeakCount, static_cast<int>(guesses.size()));
     Trial t = solve(p, configure(p, guesses), p.coarse, p.input->maxIterations);
     iterations += t.iterations;
     while (static_cast<int>(t.config.models.size()) < count) {
@@ -510,6 +545,7 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
         if (!residualGuess(p, t, extra))
             break;
         next.push_back(extra);
+        announce(p, FitStage::TryingPeakCount, static_cast<int>(next.size()));
         t = solve(p, configure(p, next), p.coarse, p.input->maxIterations);
         iterations += t.iterations;
     }
@@ -592,6 +628,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
         if (!residualGuess(p, best, extra))
             break;
         next.push_back(extra);
+        announce(p, FitStage::TryingPeakCount, n);
         Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
         iterations += t.iterations;
         const double v = criterionOf(p, t);
@@ -622,6 +659,7 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
                 }
             }
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(weakest));
+            announce(p, FitStage::TryingPeakCount, n);
             Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
             iterations += t.iterations;
             const double v = criterionOf(p, t);
@@ -951,6 +989,7 @@ Trial robustRefit(const Prepared& p, Trial t, int& iterations)
     o.loss = Loss::Robust;
     o.robustScale = std::max(1e-12, 0.1 * r[r.size() / 2]);
     t.summary = solveCurve(layout, p.data, t.config.box, o);
+    stopIfCancelled(*p.input);
     iterations += t.summary.iterations;
     t.squares = weightedSquares(layout, p.data, t.config.box.values);
     return t;
@@ -962,12 +1001,16 @@ FitResult fitCurve(const FitInput& input)
 {
     const auto started = std::chrono::steady_clock::now();
     validate(input);
+    stopIfCancelled(input);
     const Prepared p = prepare(input);
     int iterations = 0;
-    const std::vector<PeakGuess> guesses = findPeaks(p.coarse.T, p.coarse.y, p.kEv);
+    announce(p, FitStage::FindingPeaks, 0);
+    const std::vector<PeakGuess> guesses = startingGuesses(p);
+    stopIfCancelled(input);
     Choice choice = choosePeaks(p, guesses, iterations);
     // The chosen count to the end, the restarts, then (when the starts were found on a
     // coarser curve) every reading.
+    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
     Trial trial = solve(p, std::move(choice.trial.config), p.coarse, input.maxIterations);
     iterations += trial.iterations;
     trial = multiStart(p, std::move(trial), p.coarse, iterations);
@@ -981,6 +1024,30 @@ FitResult fitCurve(const FitInput& input)
     result.iterations = iterations;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
+}
+
+std::vector<PeakSetup> automaticStarts(const FitInput& input)
+{
+    validate(input);
+    const Prepared p = prepare(input);
+    std::vector<PeakGuess> guesses = startingGuesses(p);
+    if (input.peakCount && static_cast<int>(guesses.size()) > *input.peakCount)
+        guesses.resize(static_cast<std::size_t>(*input.peakCount));
+    const Configuration c = configure(p, guesses);
+    std::vector<PeakSetup> starts;
+    for (std::size_t k = 0; k < c.models.size(); ++k) {
+        const auto& v = c.box.values;
+        const std::size_t j = kPeakParameters * k;
+        PeakSetup s;
+        s.model = c.models[k];
+        s.Tm.start = v[j + kTm];
+        s.Im.start = v[j + kIm] * p.yScale;
+        s.Et.start = v[j + kEt];
+        if (s.model != PeakModel::FirstOrder && s.model != PeakModel::SecondOrder)
+            s.order.start = v[j + kOrder];
+        starts.push_back(s);
+    }
+    return starts;
 }
 
 std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads,
