@@ -29,9 +29,9 @@ const char* const kFitUsage =
     "  --channel       each reading is the mean over its temperature channel\n"
     "Fitting:\n"
     "  --peaks N       the number of peaks, 1 to 15 (default: chosen by BIC)\n"
-    "  --start SPEC    one peak's starts, e.g. 'Tm=387,Et=1.2'; names Tm, Im, Et, b, alpha,\n"
+    "  --start STARTS  one peak's starts, e.g. 'Tm=387,Et=1.2'; names Tm, Im, Et, b, alpha,\n"
     "                  R, model; a value ending in ! is fixed; repeat for more peaks\n"
-    "  --start-file F  one SPEC per line (# comments)\n"
+    "  --start-file F  one STARTS per line (# comments)\n"
     "  --weights W     none, poisson or relative (default none)\n"
     "  --loss L        squares or robust (L1-like, for a small FOM) (default squares)\n"
     "  --constants C   tool (k = 1.38e-23 J/K, q = 1.602e-19 C, the default) or codata\n"
@@ -99,23 +99,23 @@ fit::PeakModel modelOf(const std::string& option, const std::string& value)
                                      {"otor", fit::PeakModel::Otor}});
 }
 
-// The items of a start spec: split at each comma that a name and "=" follow.
-std::vector<std::string> startItems(const std::string& spec)
+// The items of a start set-up: split at each comma that a name and "=" follow.
+std::vector<std::string> startItems(const std::string& setupText)
 {
     std::vector<std::string> items;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] != ',')
+    for (std::size_t i = 0; i < setupText.size(); ++i) {
+        if (setupText[i] != ',')
             continue;
         std::size_t j = i + 1;
-        while (j < spec.size() && isLetter(spec[j]))
+        while (j < setupText.size() && isLetter(setupText[j]))
             ++j;
-        if (j > i + 1 && j < spec.size() && spec[j] == '=') {
-            items.push_back(spec.substr(start, i - start));
+        if (j > i + 1 && j < setupText.size() && setupText[j] == '=') {
+            items.push_back(setupText.substr(start, i - start));
             start = i + 1;
         }
     }
-    items.push_back(spec.substr(start));
+    items.push_back(setupText.substr(start));
     return items;
 }
 
@@ -168,7 +168,7 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
             })
             .value({"--start"}, [&c, &modelNamed](const std::string& v) {
                 // The model is applied after all options are read (see parseFitCommand).
-                c.starts.push_back(parseStartSpec(v, fit::PeakModel::FirstOrder, "--start '" + v + "'"));
+                c.starts.push_back(parseStartSetup(v, fit::PeakModel::FirstOrder, "--start '" + v + "'"));
                 modelNamed.push_back(v.find("model=") != std::string::npos);
             })
             .value({"--start-file"}, [&c](const std::string& v) { c.startFile = v; })
@@ -194,7 +194,7 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
             .flag({"--methods"}, [&c] { c.methods = true; });
 }
 
-// A start set-up's model: the one its spec names, else the command's --model.
+// A start set-up's model: the one its text names, else the command's --model.
 void applyModel(fit::PeakSetup& setup, bool named, fit::PeakModel model)
 {
     if (!named)
@@ -212,11 +212,11 @@ std::optional<double> optionNumber(std::string_view text)
     return value;
 }
 
-fit::PeakSetup parseStartSpec(const std::string& spec, fit::PeakModel model, const std::string& what)
+fit::PeakSetup parseStartSetup(const std::string& setupText, fit::PeakModel model, const std::string& what)
 {
     fit::PeakSetup setup;
     setup.model = model;
-    for (const std::string& item : startItems(spec)) {
+    for (const std::string& item : startItems(setupText)) {
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos)
             throw UsageError(what + ": expected NAME=VALUE, not '" + item + "'");

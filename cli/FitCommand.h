@@ -50,7 +50,7 @@ FitCommand parseFitCommand(const std::vector<std::string>& args);
 // (b, alpha, R or order), optionally model=first|second|general|mixed|otor; a value with
 // "!" after it is fixed. Numbers take "." or the locale's ",": "Tm=387,5,Et=1,2" is two
 // items. Throws UsageError with `what` naming the option or file line.
-fit::PeakSetup parseStartSpec(const std::string& spec, fit::PeakModel model, const std::string& what);
+fit::PeakSetup parseStartSetup(const std::string& setupText, fit::PeakModel model, const std::string& what);
 
 // A number of an option: "2.5", and "2,5" too; not "2e", "inf", "".
 std::optional<double> optionNumber(std::string_view text);

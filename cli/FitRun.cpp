@@ -48,9 +48,9 @@ std::vector<fit::PeakSetup> readStartFile(const std::string& path, fit::PeakMode
         if (first == std::string::npos || line[first] == '#')
             continue;
         const std::size_t last = line.find_last_not_of(" \t");
-        // parseStartSpec's UsageError names path:line; here it is a bad file, not usage.
+        // parseStartSetup's UsageError names path:line; here it is a bad file, not usage.
         try {
-            setups.push_back(parseStartSpec(line.substr(first, last - first + 1), model,
+            setups.push_back(parseStartSetup(line.substr(first, last - first + 1), model,
                                             path + ":" + std::to_string(number)));
         } catch (const UsageError& e) {
             throw std::runtime_error(e.what());

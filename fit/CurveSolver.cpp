@@ -77,6 +77,23 @@ std::vector<std::pair<int, int>> blocksOf(const CurveLayout& layout)
     return blocks;
 }
 
+// Tells of each iteration, and aborts the solve once the flag is set.
+class IterationHook : public ceres::IterationCallback {
+public:
+    explicit IterationHook(const SolverOptions& options) : options_(options) {}
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override
+    {
+        if (options_.onIteration)
+            options_.onIteration();
+        return options_.cancel && options_.cancel->load(std::memory_order_relaxed)
+                   ? ceres::SOLVER_ABORT
+                   : ceres::SOLVER_CONTINUE;
+    }
+
+private:
+    const SolverOptions& options_;
+};
+
 } // namespace
 
 int ParameterBox::freeCount() const
@@ -129,6 +146,9 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     solverOptions.parameter_tolerance = 1e-14;
     solverOptions.logging_type = ceres::SILENT;
     solverOptions.num_threads = 1;
+    IterationHook hook(options);
+    if (options.cancel || options.onIteration)
+        solverOptions.callbacks.push_back(&hook);
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
 
@@ -137,6 +157,8 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     out.iterations = static_cast<int>(summary.iterations.size());
     out.converged = summary.termination_type == ceres::CONVERGENCE;
     out.message = summary.message;
+    out.cancelled = options.cancel && options.cancel->load() &&
+                    summary.termination_type == ceres::USER_FAILURE;
     return out;
 }
 

@@ -2,6 +2,8 @@
 // The least-squares fit of a CurveModel to its data through Ceres: every parameter
 // bounded, any of them fixed, residuals wᵢ·(ŷᵢ − yᵢ), plain or with a soft L1 loss.
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct SolverOptions {
     Loss loss = Loss::LeastSquares;
     double robustScale = 0; // Robust: residuals well beyond this count by their size
     int maxIterations = 200;
+    const std::atomic<bool>* cancel = nullptr; // ends the solve after the iteration it is set in
+    std::function<void()> onIteration;          // after each iteration
 };
 
 struct SolverSummary {
@@ -31,6 +35,7 @@ struct SolverSummary {
     int iterations = 0;
     bool converged = false;
     std::string message;   // the solver's own account of why it stopped
+    bool cancelled = false; // stopped through SolverOptions::cancel
 };
 
 // Fits `box.values` in place.

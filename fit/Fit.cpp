@@ -65,6 +65,7 @@ struct Prepared {
     CurveData data;
     CurveData coarse;
     std::vector<double> noise; // the coarse readings' noise, estimated from the data
+    mutable FitProgressStep step; // where the fit is, for input->progress
 };
 
 struct Configuration {
@@ -486,20 +487,62 @@ SolverOptions leastSquares(const Prepared& p)
 {
     SolverOptions o;
     o.maxIterations = p.input->maxIterations;
+    o.cancel = p.input->cancel;
+    if (p.input->progress)
+        o.onIteration = [&p] {
+            ++p.step.iterations;
+            p.input->progress(p.step);
+        };
     return o;
+}
+
+// A stage begins.
+void announce(const Prepared& p, FitStage stage, int peakCount)
+{
+    p.step.stage = stage;
+    p.step.peakCount = peakCount;
+    if (p.input->progress)
+        p.input->progress(p.step);
+}
+
+// Every solve passes here before and after it: the trials, the restarts and the final fit
+// stop at the first of these once the flag is set.
+void stopIfCancelled(const FitInput& in)
+{
+    if (in.cancel && in.cancel->load())
+        throw FitCancelled();
 }
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
+    stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = leastSquares(p);
     o.maxIterations = maxIterations;
     t.summary = solveCurve(layout, data, c.box, o);
+    stopIfCancelled(*p.input);
     t.iterations = t.summary.iterations;
     t.squares = weightedSquares(layout, data, c.box.values);
     t.config = std::move(c);
     return t;
+}
+
+// The peaks found on about kStartPoints means of the readings, in falling height, one per
+// peak; where none are found, one at the highest reading.
+std::vector<PeakGuess> startingGuesses(const Prepared& p)
+{
+    const CurveData starts = startCurve(p.coarse);
+    std::vector<PeakGuess> guesses = distinctGuesses(findPeaks(starts.T, starts.y, p.kEv));
+    if (guesses.empty()) {
+        PeakGuess g;
+        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
+        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
+        g.Im = *top;
+        g.Et = 1;
+        guesses.push_back(g);
+    }
+    return guesses;
 }
 
 // The guesses a fitted configuration stands for, to start a changed one from.
@@ -621,14 +664,7 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
 {
     if (static_cast<int>(guesses.size()) > count)
         guesses.resize(static_cast<std::size_t>(count));
-    if (guesses.empty()) {
-        PeakGuess g;
-        const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
-        g.Tm = p.coarse.T[static_cast<std::size_t>(top - p.coarse.y.begin())];
-        g.Im = *top;
-        g.Et = 1;
-        guesses.push_back(g);
-    }
+    announce(p, FitStage::TryingPeakCount, static_cast<int>(guesses.size()));
     Trial t = solve(p, configure(p, guesses), p.coarse, p.input->maxIterations);
     iterations += t.iterations;
     while (static_cast<int>(t.config.models.size()) < count) {
@@ -637,6 +673,7 @@ Trial fitCount(const Prepared& p, std::vector<PeakGuess> guesses, int count, int
         if (!residualGuess(p, t, extra))
             break;
         next.push_back(extra);
+        announce(p, FitStage::TryingPeakCount, static_cast<int>(next.size()));
         t = solve(p, configure(p, next), p.coarse, p.input->maxIterations);
         iterations += t.iterations;
     }
@@ -711,8 +748,8 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
     Trial best = fitCount(p, guesses, first, iterations);
     double bestValue = criterionOf(p, best);
     bool bestShown = significant(p, best);
-    if (bestShown)
-        tried.emplace_back(first, bestValue);
+    // A count refused because the data do not show one of its peaks: its criterion ∞.
+    tried.emplace_back(first, bestShown ? bestValue : kInf);
     // More peaks while the criterion falls and every peak is one the data show; then (if
     // more did not help) fewer while the criterion falls, or while a peak is not shown.
     bool grew = false;
@@ -722,10 +759,13 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
         if (!residualGuess(p, best, extra))
             break;
         next.push_back(extra);
+        announce(p, FitStage::TryingPeakCount, n);
         Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
         iterations += t.iterations;
-        if (!significant(p, t))
+        if (!significant(p, t)) {
+            tried.emplace_back(n, kInf);
             break;
+        }
         const double v = criterionOf(p, t);
         tried.emplace_back(n, v);
         if (!(v < bestValue))
@@ -754,12 +794,12 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
                 }
             }
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(weakest));
+            announce(p, FitStage::TryingPeakCount, n);
             Trial t = solve(p, configure(p, next), p.coarse, trialIterations(p));
             iterations += t.iterations;
             const double v = criterionOf(p, t);
             const bool shown = significant(p, t);
-            if (shown)
-                tried.emplace_back(n, v);
+            tried.emplace_back(n, shown ? v : kInf);
             if (bestShown && !(shown && v < bestValue))
                 break;
             best = std::move(t);
@@ -769,7 +809,9 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
     }
     // Nothing the data show (a count held up by the user's set-ups): the best kept.
     if (!bestShown)
-        tried.emplace_back(static_cast<int>(best.config.models.size()), bestValue);
+        for (auto& [n, v] : tried)
+            if (n == static_cast<int>(best.config.models.size()))
+                v = bestValue;
     std::sort(tried.begin(), tried.end());
     for (const auto& [n, v] : tried) {
         choice.counts.push_back(n);
@@ -1089,6 +1131,7 @@ Trial robustRefit(const Prepared& p, Trial t, int& iterations)
     o.loss = Loss::Robust;
     o.robustScale = std::max(1e-12, 0.1 * r[r.size() / 2]);
     t.summary = solveCurve(layout, p.data, t.config.box, o);
+    stopIfCancelled(*p.input);
     iterations += t.summary.iterations;
     t.squares = weightedSquares(layout, p.data, t.config.box.values);
     return t;
@@ -1100,13 +1143,16 @@ FitResult fitCurve(const FitInput& input)
 {
     const auto started = std::chrono::steady_clock::now();
     validate(input);
+    stopIfCancelled(input);
     const Prepared p = prepare(input);
     int iterations = 0;
-    const CurveData starts = startCurve(p.coarse);
-    const std::vector<PeakGuess> guesses = distinctGuesses(findPeaks(starts.T, starts.y, p.kEv));
+    announce(p, FitStage::FindingPeaks, 0);
+    const std::vector<PeakGuess> guesses = startingGuesses(p);
+    stopIfCancelled(input);
     Choice choice = choosePeaks(p, guesses, iterations);
     // The chosen count to the end, the restarts, then (when the starts were found on a
     // coarser curve) every reading.
+    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
     Trial trial = solve(p, std::move(choice.trial.config), p.coarse, input.maxIterations);
     iterations += trial.iterations;
     trial = multiStart(p, std::move(trial), p.coarse, iterations);
@@ -1120,6 +1166,30 @@ FitResult fitCurve(const FitInput& input)
     result.iterations = iterations;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
+}
+
+std::vector<PeakSetup> automaticStarts(const FitInput& input)
+{
+    validate(input);
+    const Prepared p = prepare(input);
+    std::vector<PeakGuess> guesses = startingGuesses(p);
+    if (input.peakCount && static_cast<int>(guesses.size()) > *input.peakCount)
+        guesses.resize(static_cast<std::size_t>(*input.peakCount));
+    const Configuration c = configure(p, guesses);
+    std::vector<PeakSetup> starts;
+    for (std::size_t k = 0; k < c.models.size(); ++k) {
+        const auto& v = c.box.values;
+        const std::size_t j = kPeakParameters * k;
+        PeakSetup s;
+        s.model = c.models[k];
+        s.Tm.start = v[j + kTm];
+        s.Im.start = v[j + kIm] * p.yScale;
+        s.Et.start = v[j + kEt];
+        if (s.model != PeakModel::FirstOrder && s.model != PeakModel::SecondOrder)
+            s.order.start = v[j + kOrder];
+        starts.push_back(s);
+    }
+    return starts;
 }
 
 std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads,

@@ -21,8 +21,15 @@ namespace tsc::fit {
 // Throws FitError for bad input: sizes that differ, fewer points than free parameters,
 // temperatures not finite and strictly rising, a signal not finite, a peak count outside
 // 1 … 15, a fixed parameter without a value, a start outside its bounds, β or the area
-// not positive.
+// not positive. Throws FitCancelled (a FitError) when input.cancel turns true.
 FitResult fitCurve(const FitInput& input);
+
+// The starts fitCurve begins from, one per peak found, in rising Tm: each peak's model,
+// Tm, Im (in the signal's unit), Et and, for general order, mixed order and OTOR, the order
+// parameter, with the input's set-ups applied as fitCurve applies them; at most
+// input.peakCount, the highest peaks kept. One peak at the highest reading when none is
+// found. Throws FitError for bad input, as fitCurve does.
+std::vector<PeakSetup> automaticStarts(const FitInput& input);
 
 // One curve's outcome in fitMany: the result, or the FitError's message.
 struct FitOutcome {

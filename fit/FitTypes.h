@@ -12,7 +12,9 @@
 // unit the data have (A for a TSC current: then the area is in A·K, Q in C and Nt in
 // 1/cm²). Values that cannot be had are NaN (an Estimate) or absent (std::optional).
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -101,6 +103,17 @@ struct BackgroundSetup {
     ParameterSetting C;
 };
 
+// Where a fit is, for a progress display: finding the automatic starts, fitting a peak
+// count (the criterion's trials, or the given count's first fit), then the final fit of the
+// chosen count (its restarts and the refit on every reading included).
+enum class FitStage { FindingPeaks, TryingPeakCount, FinalFit };
+
+struct FitProgressStep {
+    FitStage stage = FitStage::FindingPeaks;
+    int peakCount = 0;  // the count being fitted; 0 while finding peaks
+    int iterations = 0; // solver iterations so far, all solves together
+};
+
 struct FitInput {
     std::vector<double> T; // K, strictly rising, at least as many points as parameters
     std::vector<double> I; // the measured signal, one per temperature
@@ -132,6 +145,13 @@ struct FitInput {
     // kept; their perturbations come from `seed`: the same input always gives the same answer.
     int multiStarts = 3;
     unsigned seed = 1;
+
+    // Stops the fit when it turns true, from any thread: the solver within its current
+    // iteration, the peak-count trials and restarts before the next. fitCurve then throws
+    // FitCancelled. The flag must outlive the fit.
+    const std::atomic<bool>* cancel = nullptr;
+    // Told of each stage as it begins and of every solver iteration, on the fitting thread.
+    std::function<void(const FitProgressStep&)> progress;
 };
 
 // A value with its standard error from the fit's covariance (0 for a fixed parameter,
@@ -206,7 +226,7 @@ struct FitResult {
     Criterion criterion = Criterion::Bic;
     // The peak counts tried, rising, and the criterion of each (the chosen count's is
     // least); a count with a peak the data do not show (lower than three times the noise,
-    // its Tm or energy on a bound, or too close to another) is refused and left out.
+    // its Tm or energy on a bound, or too close to another) is refused: its criterion ∞.
     std::vector<int> criterionCounts;
     std::vector<double> criterionValues;
 
@@ -218,6 +238,12 @@ struct FitResult {
 class FitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The fit was stopped through FitInput::cancel; its message is "cancelled".
+class FitCancelled : public FitError {
+public:
+    FitCancelled() : FitError("cancelled") {}
 };
 
 // "first order", "second order", "general order", "mixed order", "OTOR".

@@ -1,13 +1,11 @@
 #include "FitJob.h"
 
-#include <algorithm>
 #include <exception>
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "fit/Fit.h"
-#include "fit/PeakFinder.h"
 
 namespace tsc::fitapp {
 
@@ -23,30 +21,25 @@ struct Outcome {
 
 FitJob::FitJob(QObject* parent) : QObject(parent), fitter_(coreFitter()), finder_(coreFinder()) {}
 
+FitJob::~FitJob()
+{
+    if (cancelled_)
+        cancelled_->store(true);
+}
+
 FitJob::Fitter FitJob::coreFitter()
 {
-    // The core has no way yet to stop a fit early; an abandoned fit runs to its end.
-    return [](const fit::FitInput& input, const std::atomic<bool>&) { return fit::fitCurve(input); };
+    // An abandoned fit stops at the solver's next iteration (FitCancelled, dropped).
+    return [](const fit::FitInput& input, const std::atomic<bool>& cancelled) {
+        fit::FitInput stoppable = input;
+        stoppable.cancel = &cancelled;
+        return fit::fitCurve(stoppable);
+    };
 }
 
 FitJob::Finder FitJob::coreFinder()
 {
-    return [](const fit::FitInput& input) {
-        const fit::Constants c = fit::constantsOf(input.constants);
-        std::vector<fit::PeakGuess> guesses = fit::findPeaks(input.T, input.I, c.boltzmann / c.elemCharge);
-        std::sort(guesses.begin(), guesses.end(),
-                  [](const fit::PeakGuess& a, const fit::PeakGuess& b) { return a.Tm < b.Tm; });
-        std::vector<fit::PeakSetup> starts;
-        for (const fit::PeakGuess& g : guesses) {
-            fit::PeakSetup s;
-            s.model = input.model;
-            s.Tm.start = g.Tm;
-            s.Im.start = g.Im;
-            s.Et.start = g.Et;
-            starts.push_back(s);
-        }
-        return starts;
-    };
+    return [](const fit::FitInput& input) { return fit::automaticStarts(input); };
 }
 
 void FitJob::start(fit::FitInput input) { run(std::move(input), false); }
@@ -59,6 +52,12 @@ void FitJob::run(fit::FitInput input, bool findOnly)
     const std::uint64_t generation = ++generation_;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     cancelled_ = cancelled;
+    auto progress = std::make_shared<ProgressBox>();
+    progress_ = progress;
+    input.progress = [progress](const fit::FitProgressStep& step) {
+        const std::lock_guard<std::mutex> lock(progress->mutex);
+        progress->step = step;
+    };
     running_ = true;
     result_.reset();
     starts_.reset();
@@ -91,6 +90,14 @@ void FitJob::run(fit::FitInput input, bool findOnly)
         }
         return outcome;
     }));
+}
+
+std::optional<fit::FitProgressStep> FitJob::progress() const
+{
+    if (!running_ || !progress_)
+        return std::nullopt;
+    const std::lock_guard<std::mutex> lock(progress_->mutex);
+    return progress_->step;
 }
 
 void FitJob::cancel()

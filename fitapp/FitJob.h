@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -25,13 +26,15 @@ class FitJob : public QObject {
 
 public:
     // The fit itself, run on a pool thread; `cancelled` turns true when the run is
-    // abandoned, for a fit that can stop early.
+    // abandoned (coreFitter hands it to the core, which then stops within an iteration).
     using Fitter = std::function<fit::FitResult(const fit::FitInput&, const std::atomic<bool>& cancelled)>;
 
     // The automatic starts of the peaks, in rising Tm.
     using Finder = std::function<std::vector<fit::PeakSetup>(const fit::FitInput&)>;
 
     explicit FitJob(QObject* parent = nullptr);
+    // Stops a fit still running: closing the window does not wait for it.
+    ~FitJob() override;
     static Fitter coreFitter();
     static Finder coreFinder();
     void setFitter(Fitter fitter) { fitter_ = std::move(fitter); }
@@ -40,6 +43,9 @@ public:
     void startFindingPeaks(fit::FitInput input);
     void cancel();
     bool running() const { return running_; }
+    // The running fit's latest step (set through the input's progress on its thread), for
+    // the window to show on its own ticks; none before the first or when nothing runs.
+    std::optional<fit::FitProgressStep> progress() const;
 
     // After finished(): the result (or the starts found), or the message of the failure.
     const std::optional<fit::FitResult>& result() const { return result_; }
@@ -54,7 +60,13 @@ private:
 
     Fitter fitter_;
     Finder finder_;
+    struct ProgressBox {
+        mutable std::mutex mutex;
+        std::optional<fit::FitProgressStep> step;
+    };
+
     std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::shared_ptr<ProgressBox> progress_;
     std::uint64_t generation_ = 0;
     bool running_ = false;
     std::optional<fit::FitResult> result_;

@@ -26,7 +26,6 @@
 #include "ImportPanel.h"
 #include "NumberCell.h"
 #include "PeakTable.h"
-#include "ReportCsv.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
 #include "fitchart/FitChart.h"
@@ -43,6 +42,20 @@ constexpr std::size_t kPreviewLines = 12;
 // The elapsed time beside the progress bar is renewed this often while a fit runs, well
 // inside the 100 ms within which the window must repaint.
 constexpr int kTickMilliseconds = 50;
+
+// The status line while a fit runs.
+QString progressText(const fit::FitProgressStep& step)
+{
+    switch (step.stage) {
+    case fit::FitStage::FindingPeaks:
+        return text("当てはめ中… ピークを検出しています");
+    case fit::FitStage::TryingPeakCount:
+        return text("当てはめ中… ピーク %1 個で試行 (反復 %2)").arg(step.peakCount).arg(step.iterations);
+    case fit::FitStage::FinalFit:
+        break;
+    }
+    return text("当てはめ中… ピーク %1 個で仕上げ (反復 %2)").arg(step.peakCount).arg(step.iterations);
+}
 
 QString warningCaption(fit::WarningKind kind)
 {
@@ -166,6 +179,11 @@ FitWindow::FitWindow(QWidget* parent)
     connect(&ticker_, &QTimer::timeout, this, [this] {
         elapsed_->setText(text("%1 秒").arg(QString::number(clock_.elapsed() / 1000.0, 'f', 1)
                                                  .replace('.', QString::fromStdString(decimal_))));
+        if (const auto step = job_->progress(); step && task_ == Task::Fit) {
+            const QString now = progressText(*step);
+            if (statusBar()->currentMessage() != now)
+                statusBar()->showMessage(now);
+        }
     });
 
     showMessage_ = [this](const QString& t) { QMessageBox::warning(this, windowTitle(), t); };
@@ -487,15 +505,13 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
             statusBar()->showMessage(text("保存しました: ") + fileName);
             return;
         case FileRequest::ReportCsv:
-            if (result_)
-                bytes = reportCsv(*result_);
-            break;
         case FileRequest::ReportJson:
             if (result_ && curve_) {
                 const fitio::FitReport report{curve_->name,
                                               &fittedInput_, &*result_, nullptr, nullptr,
                                               fittedSignalUnit_};
-                bytes = fitio::fitJson(report) + "\n";
+                bytes = request == FileRequest::ReportCsv ? fitio::fitCsv(report)
+                                                          : fitio::fitJson(report) + "\n";
             }
             break;
         case FileRequest::ComponentsCsv:

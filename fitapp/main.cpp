@@ -7,7 +7,8 @@
 
 #include "CommandLine.h"
 #include "FitWindow.h"
-#include "QtJapanese.h"
+#include "JapaneseFont.h"
+#include "platform/QtJapanese.h"
 
 int main(int argc, char** argv)
 {
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tscfit"));
     QApplication::setDesktopFileName(QStringLiteral("tscfit"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/TSCFITICON")));
-    tsc::fitapp::installQtJapanese(application);
+    tsc::fitapp::useJapaneseFont(application);
+    tsc::installQtJapanese(application);
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -244,7 +244,7 @@ private:
         throw ImportError(curve_.name, line, what);
     }
     void start(std::string_view line, std::size_t number);
-    std::size_t resolveColumn(const std::string& spec, std::size_t fallback, std::size_t number) const;
+    std::size_t resolveColumn(const std::string& choice, std::size_t fallback, std::size_t number) const;
     void resolveUnits(std::size_t number);
     void readRow(std::string_view line, std::size_t number);
     double number(std::string_view field, std::size_t column, std::size_t line);
@@ -331,38 +331,38 @@ void Importer::start(std::string_view line, std::size_t number)
     resolveUnits(number);
 }
 
-std::size_t Importer::resolveColumn(const std::string& spec, std::size_t fallback, std::size_t number) const
+std::size_t Importer::resolveColumn(const std::string& choice, std::size_t fallback, std::size_t number) const
 {
     const ImportLayout& layout = curve_.layout;
-    if (spec.empty())
+    if (choice.empty())
         return fallback;
-    if (spec.find_first_not_of("0123456789") == std::string::npos) {
+    if (choice.find_first_not_of("0123456789") == std::string::npos) {
         std::size_t column = 0;
-        std::from_chars(spec.data(), spec.data() + spec.size(), column);
+        std::from_chars(choice.data(), choice.data() + choice.size(), column);
         if (column == 0 || column > layout.columnCount)
-            fail(number, "column " + spec + " was chosen, but the line has " +
+            fail(number, "column " + choice + " was chosen, but the line has " +
                              std::to_string(layout.columnCount) + " columns");
         return column - 1;
     }
     if (layout.columnNames.empty()) {
         if (layout.headerLine == 0)
-            fail(0, "no header line names the columns, so none is named '" + spec + "'");
+            fail(0, "no header line names the columns, so none is named '" + choice + "'");
         fail(layout.headerLine, "the header does not name the " + std::to_string(layout.columnCount) +
                                     " columns of line " + std::to_string(number) +
-                                    ", so none is named '" + spec + "'");
+                                    ", so none is named '" + choice + "'");
     }
     std::size_t found = layout.columnCount;
     for (std::size_t i = 0; i < layout.columnNames.size(); ++i) {
         const std::string& name = layout.columnNames[i];
-        if (sameName(name, spec) || sameName(splitUnit(name).name, spec)) {
+        if (sameName(name, choice) || sameName(splitUnit(name).name, choice)) {
             if (found != layout.columnCount)
                 fail(layout.headerLine, "columns " + std::to_string(found + 1) + " and " +
-                                            std::to_string(i + 1) + " are both named '" + spec + "'");
+                                            std::to_string(i + 1) + " are both named '" + choice + "'");
             found = i;
         }
     }
     if (found == layout.columnCount)
-        fail(layout.headerLine, "no column is named '" + spec + "' (the header names " +
+        fail(layout.headerLine, "no column is named '" + choice + "' (the header names " +
                                     joined(layout.columnNames) + ")");
     return found;
 }

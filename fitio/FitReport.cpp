@@ -372,6 +372,89 @@ std::string heatingRateTable(const fit::HeatingRateResult& result, const std::ve
     return out;
 }
 
+namespace {
+
+std::string csvNumber(double value) { return std::isfinite(value) ? jsonNumber(value) : std::string(); }
+
+// A CSV field: quoted where it holds a comma, a quote or a line end.
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string csvPair(const Estimate& e) { return csvNumber(e.value) + "," + csvNumber(e.error); }
+
+std::string csvPair(const std::optional<Estimate>& e) { return e ? csvPair(*e) : ","; }
+
+std::string csvPeakNumber(int index) { return index < 0 ? std::string() : std::to_string(index + 1); }
+
+} // namespace
+
+std::string fitCsv(const FitReport& report)
+{
+    const fit::FitInput& in = *report.input;
+    const fit::FitResult& r = *report.result;
+    std::string out = "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,orderParameter,"
+                      "area,area_error,nuOverBeta,nuOverBeta_error,nu,nu_error,tau0,tau0_error,"
+                      "charge,charge_error,Nt,Nt_error\n";
+    for (std::size_t i = 0; i < r.peaks.size(); ++i) {
+        const fit::PeakResult& p = r.peaks[i];
+        out += std::to_string(i + 1) + "," + csvField(fit::modelName(p.model)) + "," + csvPair(p.Tm) +
+               "," + csvPair(p.Im) + "," + csvPair(p.Et) + "," + csvPair(p.order) + "," +
+               orderKey(p.model) + "," + csvPair(p.area) + "," + csvPair(p.nuOverBeta) + "," +
+               csvPair(p.nu) + "," + csvPair(p.tau0) + "," + csvPair(p.charge) + "," + csvPair(p.Nt) + "\n";
+    }
+    const auto row = [&out](const std::string& name, const std::string& value, const std::string& error = {}) {
+        out += name + "," + value + "," + error + "\n";
+    };
+    const auto optional = [](const std::optional<double>& v) { return v ? csvNumber(*v) : std::string(); };
+    out += "\nfield,value,error\n";
+    row("file", csvField(report.name));
+    row("points", std::to_string(in.T.size()));
+    row("Tfirst", in.T.empty() ? std::string() : csvNumber(in.T.front()));
+    row("Tlast", in.T.empty() ? std::string() : csvNumber(in.T.back()));
+    row("signalUnit", csvField(signalUnitOf(report)));
+    row("constants", fit::constantsName(r.constants.kind));
+    row("k", csvNumber(r.constants.boltzmann));
+    row("q", csvNumber(r.constants.elemCharge));
+    row("channel", r.channel == fit::ChannelMode::ChannelMean ? "channel mean" : "point");
+    row("T0", csvNumber(r.T0));
+    row("beta", optional(r.betaKPerMin));
+    row("area", optional(in.areaCm2));
+    row("peakCount", std::to_string(r.peaks.size()));
+    row("peakCountChosen", r.peakCountChosen ? "true" : "false");
+    row("criterion", fit::criterionName(r.criterion));
+    for (double v : r.criterionValues)
+        row("criterionValue", csvNumber(v));
+    const fit::BackgroundResult& bg = r.background;
+    row("background", fit::backgroundName(bg.kind));
+    if (bg.kind != BackgroundKind::None)
+        row("A", csvNumber(bg.A.value), csvNumber(bg.A.error));
+    if (bg.kind == BackgroundKind::Linear || bg.kind == BackgroundKind::Exponential)
+        row("B", csvNumber(bg.B.value), csvNumber(bg.B.error));
+    if (bg.kind == BackgroundKind::Exponential)
+        row("C", csvNumber(bg.C.value), csvNumber(bg.C.error));
+    row("fom", csvNumber(r.fom));
+    row("rSquared", csvNumber(r.rSquared));
+    row("reducedChiSquare", csvNumber(r.reducedChiSquare));
+    row("iterations", std::to_string(r.iterations));
+    row("seconds", csvNumber(r.seconds));
+    row("converged", r.converged ? "true" : "false");
+    out += "\nwarning,peak,parameter,otherPeak,otherParameter,text\n";
+    for (const fit::FitWarning& w : r.warnings)
+        out += warningKey(w.kind) + "," + csvPeakNumber(w.peak) + "," + csvField(w.parameter) + "," +
+               csvPeakNumber(w.otherPeak) + "," + csvField(w.otherParameter) + "," + csvField(w.text) + "\n";
+    return out;
+}
+
 std::string componentsCsv(const fit::FitInput& input, const fit::FitResult& result)
 {
     std::string out = "T (K),measured,fitted";

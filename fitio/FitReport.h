@@ -4,6 +4,7 @@
 //
 //   FitReport report{"run1.csv", input, result};
 //   fitTable(report, ".")  -> "run1.csv: 101 points, 200 to 400 K\n" … one block per peak
+//   fitCsv(report)         -> "peak,model,Tm,Tm_error,…\n1,first order,378.1,0.0012,…"
 //   fitJson(report)        -> {"file":"run1.csv","points":101,…,"peaks":[{"model":
 //                             "first order","Tm":{"value":378.1,"error":0.0012},…}],…}
 //   componentsCsv(input, result) -> "T,measured,fitted,peak 1,background,residual\n"
@@ -51,6 +52,22 @@ std::string jsonArray(const std::vector<std::string>& objects);
 std::string heatingRateTable(const fit::HeatingRateResult& result,
                              const std::vector<std::string>& names,
                              const std::vector<double>& betasKPerMin, std::string_view separator);
+
+// The JSON's contents as CSV, in three tables separated by an empty line: one row per peak
+// (each value and its standard error), one row per figure of the fit (field,value,error),
+// one row per warning. Numbers as in JSON; a value that cannot be had is an empty field;
+// texts with a comma, a quote or a line end are quoted. The cross-checks are left to the
+// table and the JSON.
+//   peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,orderParameter,area,…
+//   1,first order,301.23456789,0.0012345,…
+//
+//   field,value,error
+//   file,run1.csv,
+//   …
+//
+//   warning,peak,parameter,otherPeak,otherParameter,text
+//   correlated,1,Tm,2,Tm,peaks 1 and 2: Tm correlated by 0.995
+std::string fitCsv(const FitReport& report);
 
 // T, measured, fitted, each peak, background, residual: one row per point, numbers as in
 // JSON (shortest round trip, "." as decimal mark), CR LF-free.

@@ -3,9 +3,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <algorithm>
 #include <utility>
@@ -13,6 +10,7 @@
 #include "StopBox.h"
 #include "calc/Exceptions.h"
 #include "ErrorBoxText.h"
+#include "QtJapanese.h"
 
 namespace {
 
@@ -40,24 +38,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(scaledToTheScr
     // same name carries it to the window system's list of applications.
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     setDesktopFileName(QStringLiteral("tsccalc"));
-    loadQtTranslation();
-    readSeparators();
-}
-
-void TApplication::loadQtTranslation()
-{
     // The window is Japanese in every locale, and so are the texts Qt draws in it: the
     // save dialog, the fields' and the listing's context menus, the buttons of the boxes.
-    // Debian's qttranslations5-l10n holds them; without it they stay English.
-    auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                         QStringLiteral("_"),
-                         QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
-        installTranslator(translator);
-        qtTranslated_ = true;
-    } else {
-        delete translator;
-    }
+    qtTranslated_ = tsc::installQtJapanese(*this);
+    readSeparators();
 }
 
 TApplication::~TApplication()

@@ -90,7 +90,6 @@ protected:
 
 private:
     void readSeparators();
-    void loadQtTranslation();
 
     QString title_;
     tsc::LocaleSeparators separators_;

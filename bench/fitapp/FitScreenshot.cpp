@@ -13,7 +13,8 @@
 
 #include "fitapp/FitSettings.h"
 #include "fitapp/FitWindow.h"
-#include "fitapp/QtJapanese.h"
+#include "fitapp/JapaneseFont.h"
+#include "platform/QtJapanese.h"
 
 int main(int argc, char** argv)
 {
@@ -22,7 +23,8 @@ int main(int argc, char** argv)
         std::fputs("usage: tsc_fitapp_screenshot OUT.png FILE\n", stderr);
         return 2;
     }
-    tsc::fitapp::installQtJapanese(application);
+    tsc::fitapp::useJapaneseFont(application);
+    tsc::installQtJapanese(application);
     tsc::fitapp::FitWindow window;
     window.setMessageSink([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     window.resize(1280, 860);

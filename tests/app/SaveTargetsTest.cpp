@@ -27,7 +27,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/fsuid.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,6 +36,7 @@
 #include <unistd.h>
 
 #include "support/QtTestSupport.h"
+#include "support/SmallDisk.h"
 #include "app/Unit1.h"
 
 namespace {
@@ -114,17 +114,10 @@ class FullDisk {
 public:
     FullDisk()
     {
-        char name[] = "/tmp/tsc-full-XXXXXX";
-        if (geteuid() != 0 || !mkdtemp(name))
+        if (!disk_.mounted())
             return;
-        path_ = name;
-        if (mount("tmpfs", name, "tmpfs", 0, "size=64k") != 0) {
-            rmdir(name);
-            return;
-        }
-        mounted_ = true;
-        put(path_ + "/run.png", kOld);
-        const int fd = open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        put(disk_.path() + "/run.png", kOld);
+        const int fd = open((disk_.path() + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
         const std::string block(4096, 'f');
         while (write(fd, block.data(), block.size()) > 0) {
         }
@@ -132,19 +125,11 @@ public:
         }
         close(fd);
     }
-    ~FullDisk()
-    {
-        if (mounted_) {
-            umount(path_.c_str());
-            rmdir(path_.c_str());
-        }
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& path() const { return path_; }
+    bool mounted() const { return disk_.mounted(); }
+    const std::string& path() const { return disk_.path(); }
 
 private:
-    std::string path_;
-    bool mounted_ = false;
+    tsc::testing::SmallDisk disk_;
 };
 
 // Reads a FIFO for as long as a save writes into it.

@@ -3,6 +3,7 @@
 // curves at once.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -79,6 +80,102 @@ TEST(Fit, RefusesBadInputWithItsReason)
     one.T.resize(1);
     one.I.resize(1);
     EXPECT_EQ(errorOf(one), "too few points: 1");
+}
+
+TEST(Fit, ASetCancelFlagStopsTheFitBeforeItStarts)
+{
+    FitInput in = twoPeaks(0.01);
+    const std::atomic<bool> cancel{true};
+    in.cancel = &cancel;
+    EXPECT_THROW(fitCurve(in), FitCancelled);
+    EXPECT_EQ(errorOf(in), "cancelled");
+    // Bad input is still told as such.
+    in.betaKPerMin = -1;
+    EXPECT_EQ(errorOf(in), "the heating rate must be positive");
+    const auto outcomes = fitMany({in, twoPeaks()}, 2);
+    EXPECT_EQ(outcomes[0].error, "the heating rate must be positive");
+    EXPECT_TRUE(outcomes[1].result.has_value());
+}
+
+TEST(Fit, ProgressTellsTheStagesInOrderAndEveryIteration)
+{
+    FitInput in = twoPeaks(0.01);
+    std::vector<FitProgressStep> steps;
+    in.progress = [&](const FitProgressStep& s) { steps.push_back(s); };
+    const FitResult r = fitCurve(in);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().stage, FitStage::FindingPeaks);
+    EXPECT_EQ(steps.front().iterations, 0);
+    EXPECT_EQ(steps.back().stage, FitStage::FinalFit);
+    EXPECT_EQ(steps.back().peakCount, 2);
+    // Every solver iteration counted once: the last step has the result's count.
+    EXPECT_EQ(steps.back().iterations, r.iterations);
+    std::vector<int> tried;
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+        EXPECT_GE(steps[k].iterations, steps[k - 1].iterations);
+        EXPECT_GE(static_cast<int>(steps[k].stage), static_cast<int>(steps[k - 1].stage));
+        if (steps[k].stage == FitStage::TryingPeakCount && steps[k].iterations == steps[k - 1].iterations)
+            tried.push_back(steps[k].peakCount);
+    }
+    EXPECT_EQ(tried.size(), r.criterionCounts.size());
+}
+
+TEST(Fit, CancelFromTheFittingThreadStopsAtThatIteration)
+{
+    for (const int at : {1, 5, 60}) {
+        SCOPED_TRACE(at);
+        FitInput in = twoPeaks(0.01);
+        std::atomic<bool> cancel{false};
+        in.cancel = &cancel;
+        int after = 0;
+        in.progress = [&](const FitProgressStep& s) {
+            if (cancel)
+                ++after;
+            else if (s.iterations >= at)
+                cancel = true;
+        };
+        EXPECT_THROW(fitCurve(in), FitCancelled);
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(after, 0);
+    }
+}
+
+TEST(Fit, AutomaticStartsAreTheFitsOwn)
+{
+    FitInput in = twoPeaks(0.01);
+    for (double& v : in.I)
+        v *= 1e-9; // in A
+    in.model = PeakModel::GeneralOrder;
+    const std::vector<PeakSetup> starts = automaticStarts(in);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_LT(*starts[0].Tm.start, *starts[1].Tm.start);
+    const double trueTm[] = {340, 375}, trueIm[] = {0.6e-9, 1.0e-9};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(starts[k].model, PeakModel::GeneralOrder);
+        EXPECT_NEAR(*starts[k].Tm.start, trueTm[k], 5);
+        EXPECT_NEAR(*starts[k].Im.start, trueIm[k], 0.2e-9);
+        EXPECT_TRUE(starts[k].Et.start.has_value());
+        EXPECT_EQ(starts[k].order.start, 1.5);
+        EXPECT_FALSE(starts[k].Tm.fixed);
+    }
+    // Fitting from them is fitting from nothing.
+    in.peakCount = 2;
+    const FitResult own = fitCurve(in);
+    in.peaks = starts;
+    const FitResult given = fitCurve(in);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(given.peaks[k].Tm.value, own.peaks[k].Tm.value, 1e-9 * own.peaks[k].Tm.value);
+        EXPECT_NEAR(given.peaks[k].Et.value, own.peaks[k].Et.value, 1e-9 * own.peaks[k].Et.value);
+    }
+    // At most the given count, the highest kept; bad input as the fit tells it.
+    in.peaks.clear();
+    in.peakCount = 1;
+    const std::vector<PeakSetup> one = automaticStarts(in);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_NEAR(*one[0].Tm.start, 375, 5);
+    in.betaKPerMin = 0;
+    EXPECT_THROW(automaticStarts(in), FitError);
 }
 
 TEST(Fit, NoisyCurveGivesItsAnswerWithinItsErrors)

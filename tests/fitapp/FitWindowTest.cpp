@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
+#include <QStatusBar>
 #include <QUrl>
 #include <qwt_plot_curve.h>
 
@@ -342,15 +344,17 @@ TEST_F(FakeFit, ExportsEachFormat)
     }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     const std::string report = read(csv).toStdString();
+    // fitio's report CSV: the same values, in the JSON's fields.
     EXPECT_EQ(report.substr(0, report.find('\n', report.find('\n') + 1) + 1),
-              "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,area,area_error,"
+              "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,orderParameter,area,area_error,"
               "nuOverBeta,nuOverBeta_error,nu,nu_error,tau0,tau0_error,charge,charge_error,Nt,Nt_error\n"
-              "1,first order,300.5,0.25,2e-12,1e-14,0.8,0.002,1,0,,,,,1e+08,3e+06,,,,,1e+13,2e+11\n");
-    EXPECT_NE(report.find("\n2,general order,320,0.5,2e-12,1e-14,0.8,0.002,1.5,0.125,,,,,1e+08,3e+06,,,,,,\n"),
+              "1,first order,300.5,0.25,2e-12,1e-14,0.8,0.002,1,0,,,,,,1e+08,3e+06,,,,,1e+13,2e+11\n");
+    EXPECT_NE(report.find("\n2,general order,320,0.5,2e-12,1e-14,0.8,0.002,1.5,0.125,b,,,,,1e+08,3e+06,,,,,,\n"),
               std::string::npos);
-    EXPECT_NE(report.find("\nFOM,0.5\nR2,0.9999\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nfom,0.5,\nrSquared,0.9999,\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\niterations,12,\nseconds,0,\nconverged,true,\n"), std::string::npos) << report;
     EXPECT_TRUE(QByteArray::fromStdString(report).endsWith(
-        "\niterations,12\nconverged,true\nwarning,peak 2: Et is on its upper bound 3 eV\n"))
+        "\nonBound,,,,,peak 2: Et is on its upper bound 3 eV\n"))
         << report;
 
     QJsonParseError error;
@@ -417,6 +421,92 @@ TEST_F(FitWindowTest, CancelReturnsAtOnceAndTheAbandonedResultIsDropped)
     EXPECT_FALSE(window.result().has_value());
     EXPECT_EQ(window.peakTable()->rowCount(), 0);
     EXPECT_TRUE(messages.empty());
+}
+
+// Cancel reaches the core's fit: it stops (FitCancelled) and its pool thread ends.
+TEST_F(FitWindowTest, CancelStopsTheCoreFitAndItsThreadEnds)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopped{false};
+    window.job()->setFitter([&, core = FitJob::coreFitter()](const fit::FitInput& input,
+                                                             const std::atomic<bool>& cancelled) {
+        started = true;
+        for (int i = 0; i < 4000 && !cancelled; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        try {
+            return core(input, cancelled);
+        } catch (const fit::FitCancelled&) {
+            stopped = true;
+            throw;
+        }
+    });
+    openFourPeaks();
+    window.fitAction()->trigger();
+    QTRY_VERIFY(started);
+    window.cancelAction()->trigger();
+    QTRY_VERIFY(stopped);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_FALSE(window.result().has_value());
+    EXPECT_TRUE(messages.empty());
+}
+
+// The fitting thread's steps reach the status line on the window's ticks.
+TEST_F(FitWindowTest, StatusLineFollowsTheFitsProgress)
+{
+    std::atomic<int> stage{-1};
+    window.job()->setFitter([&](const fit::FitInput& input, const std::atomic<bool>& cancelled) {
+        int shown = -1;
+        for (int i = 0; i < 4000 && !cancelled; ++i) {
+            if (stage != shown) {
+                shown = stage;
+                fit::FitProgressStep step;
+                step.stage = static_cast<fit::FitStage>(std::max(0, shown));
+                step.peakCount = shown == 0 ? 0 : 3;
+                step.iterations = 10 * shown;
+                input.progress(step);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return twoPeakResult();
+    });
+    openFourPeaks();
+    window.fitAction()->trigger();
+    const QStringList expected = {u("当てはめ中… ピークを検出しています"),
+                                  u("当てはめ中… ピーク 3 個で試行 (反復 10)"),
+                                  u("当てはめ中… ピーク 3 個で仕上げ (反復 20)")};
+    for (int k = 0; k < expected.size(); ++k) {
+        stage = k;
+        QTRY_COMPARE(window.statusBar()->currentMessage(), expected[k]);
+    }
+    window.cancelAction()->trigger();
+    EXPECT_EQ(window.statusBar()->currentMessage(), u("中止しました"));
+    EXPECT_FALSE(window.job()->progress().has_value());
+}
+
+// A job that goes (the window closed) stops its fit.
+TEST(FitJob, DestroyedJobStopsItsFit)
+{
+    std::atomic<bool> stopped{false};
+    {
+        FitJob job;
+        job.setFitter([&, core = FitJob::coreFitter()](const fit::FitInput& input,
+                                                       const std::atomic<bool>& cancelled) {
+            for (int i = 0; i < 4000 && !cancelled; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            try {
+                return core(input, cancelled);
+            } catch (const fit::FitCancelled&) {
+                stopped = true;
+                throw;
+            }
+        });
+        fit::FitInput input;
+        input.T = {300, 301, 302, 303, 304, 305};
+        input.I = {1, 2, 3, 3, 2, 1};
+        job.start(input);
+    }
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_TRUE(stopped);
 }
 
 // The fit core's own answers: these run once the core fits (a stub finds no peaks).

@@ -170,6 +170,77 @@ TEST(FitReport, JsonOfTwoPeaksAndABackground)
         "and 2: Tm correlated by 0.995\"}]}");
 }
 
+TEST(FitReport, CsvOfTwoPeaksAndABackground)
+{
+    const fit::FitInput in = reportInput();
+    const fit::FitResult r = reportResult();
+    EXPECT_EQ(fitCsv(reportOf("run1.csv", &in, &r)),
+        "peak,model,Tm,Tm_error,Im,Im_error,Et,Et_error,order,order_error,orderParameter,area,area_error,"
+        "nuOverBeta,nuOverBeta_error,nu,nu_error,tau0,tau0_error,charge,charge_error,Nt,Nt_error\n"
+        "1,first order,301.23456789,0.0012345,2.7182818e-12,3.3e-15,0.8000001234,1.25e-06,1,0,,1.5e-11,"
+        "2e-14,3e+06,4000,1e+05,133.3,1e-05,1.333e-08,4.5e-10,6e-13,5617977528.089888,7500000\n"
+        "2,general order,303.5,0.25,1e-12,,1.2,0,1.5,0.05,b,5e-12,,1e+15,,33333333333333.332,,3e-14,,"
+        "1.5e-10,,1872659176.0299625,\n"
+        "\n"
+        "field,value,error\n"
+        "file,run1.csv,\n"
+        "points,5,\n"
+        "Tfirst,300,\n"
+        "Tlast,304.5,\n"
+        "signalUnit,A,\n"
+        "constants,tool,\n"
+        "k,1.38e-23,\n"
+        "q,1.602e-19,\n"
+        "channel,point,\n"
+        "T0,300,\n"
+        "beta,2,\n"
+        "area,0.5,\n"
+        "peakCount,2,\n"
+        "peakCountChosen,true,\n"
+        "criterion,BIC,\n"
+        "criterionValue,-250.5,\n"
+        "criterionValue,-260.25,\n"
+        "criterionValue,-255,\n"
+        "background,linear,\n"
+        "A,-1e-13,2e-15\n"
+        "B,1e-15,1e-17\n"
+        "fom,1.2345678,\n"
+        "rSquared,0.99987654321,\n"
+        "reducedChiSquare,2.5e-27,\n"
+        "iterations,17,\n"
+        "seconds,0.0123,\n"
+        "converged,true,\n"
+        "\n"
+        "warning,peak,parameter,otherPeak,otherParameter,text\n"
+        "correlated,1,Tm,2,Tm,peaks 1 and 2: Tm correlated by 0.995\n");
+}
+
+TEST(FitReport, CsvQuotesTextsAndLeavesMissingValuesEmpty)
+{
+    fit::FitInput in = reportInput();
+    in.areaCm2.reset();
+    fit::FitResult r = reportResult();
+    r.betaKPerMin.reset();
+    for (fit::PeakResult& p : r.peaks) {
+        p.nu.reset();
+        p.tau0.reset();
+        p.charge.reset();
+        p.Nt.reset();
+    }
+    r.warnings[0].kind = fit::WarningKind::OnBound;
+    r.warnings[0].otherPeak = -1;
+    r.warnings[0].otherParameter.clear();
+    r.warnings[0].text = "peak 1: Tm is on its \"lower\" bound 300,5 K";
+    const std::string csv = fitCsv(reportOf("a \"b\", c.csv", &in, &r));
+    EXPECT_NE(csv.find("\n1,first order,301.23456789,0.0012345,2.7182818e-12,3.3e-15,0.8000001234,1.25e-06,"
+                       "1,0,,1.5e-11,2e-14,3e+06,4000,,,,,,,,\n"),
+              std::string::npos);
+    EXPECT_NE(csv.find("\nfile,\"a \"\"b\"\", c.csv\",\n"), std::string::npos);
+    EXPECT_NE(csv.find("\nbeta,,\narea,,\n"), std::string::npos);
+    EXPECT_NE(csv.find("\nonBound,1,Tm,,,\"peak 1: Tm is on its \"\"lower\"\" bound 300,5 K\"\n"),
+              std::string::npos);
+}
+
 TEST(FitReport, JsonMethodsAndBackgrounds)
 {
     const fit::FitInput in = reportInput();

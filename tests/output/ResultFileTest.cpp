@@ -15,13 +15,13 @@
 #include <functional>
 #include <string>
 #include <grp.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/QStringPrinter.h"
+#include "support/SmallDisk.h"
 #include "calc/Calculation.h"
 #include "calc/Exceptions.h"
 #include "output/ListingLine.h"
@@ -285,36 +285,6 @@ TEST_F(ResultFile, SymbolicLinkKeepsPointingAtTheSavedFile)
     EXPECT_EQ(entries(path("results")), (QStringList{"run1", "run2"}));
 }
 
-// A folder on a small tmpfs that fills up: a real full disk, for root only.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        char name[] = "/tmp/tsc-full-XXXXXX";
-        if (geteuid() != 0 || !mkdtemp(name))
-            return;
-        path_ = name;
-        // 64 KiB: room for the old file and a part of the new one, not for all of it.
-        if (mount("tmpfs", name, "tmpfs", 0, "size=64k") == 0)
-            mounted_ = true;
-        else
-            rmdir(name);
-    }
-    ~FullDisk()
-    {
-        if (mounted_) {
-            umount(path_.c_str());
-            rmdir(path_.c_str());
-        }
-    }
-    bool mounted() const { return mounted_; }
-    QString path() const { return QString::fromStdString(path_); }
-
-private:
-    std::string path_;
-    bool mounted_ = false;
-};
-
 // A limit on the size of the files the process writes: the write beyond it raises SIGXFSZ,
 // which ends the process unless the save turns it into the failed write it is (EFBIG), as
 // for a full disk. Needs no privilege.
@@ -355,10 +325,11 @@ void expectFailedWriteKeepsTheOldFile(const QString& folder)
 
 TEST_F(ResultFile, FullDiskLeavesTheOldFileAndNoTemporary)
 {
-    const FullDisk disk;
+    // A folder on a small tmpfs that fills up: a real full disk, for root only.
+    const testing::SmallDisk disk;
     if (!disk.mounted())
         GTEST_SKIP() << "needs root and tmpfs to fill a disk";
-    expectFailedWriteKeepsTheOldFile(disk.path());
+    expectFailedWriteKeepsTheOldFile(QString::fromStdString(disk.path()));
 }
 
 TEST_F(ResultFile, CutShortWriteLeavesTheOldFileAndNoTemporary)

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "support/QtTestSupport.h"
+#include "platform/QtJapanese.h"
 #include "platform/TMemo.h"
 #include "platform/TSaveDialog.h"
 
@@ -50,6 +51,16 @@ TEST(QtTexts, ContextMenusOfTheFieldsAndTheListingAreJapanese)
         EXPECT_TRUE(texts.first().contains(QString::fromUtf8("元に戻す")))
             << texts.first().toStdString();
     }
+}
+
+// The one translator every window program installs: tsccalc's application object holds
+// it, and installing it again (as tscfit does on its own application) finds it too.
+TEST(QtTexts, JapaneseTranslatorIsInstalledByItsOwnFunction)
+{
+    ASSERT_TRUE(testApplication().QtTextsTranslated()) << "qttranslations5-l10n";
+    EXPECT_TRUE(tsc::installQtJapanese(testApplication()));
+    EXPECT_TRUE(QCoreApplication::translate("QLineEdit", "&Undo").contains(QString::fromUtf8("元に戻す")))
+        << QCoreApplication::translate("QLineEdit", "&Undo").toStdString();
 }
 
 // What the save dialog shows when it opens; it is then cancelled.
