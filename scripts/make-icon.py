@@ -36,6 +36,16 @@ FIT_PALETTE = PALETTE[:9] + [
 TOP, BASE = 4, 26
 
 
+def draw_axes(px, base):
+    """The temperature axis along `base`, the current axis at x = 4, and the ticks below."""
+    for x in range(3, 30):
+        px[base][x] = 1
+    for y in range(3, base + 1):
+        px[y][4] = 1
+    for x in range(8, 30, 6):
+        px[base + 1][x] = 7
+
+
 def peak(x):
     """The curve's height above the axis at column x (5 to 29), 0 to 1."""
     t = (x - 5) / 24.0
@@ -61,12 +71,7 @@ def draw():
         px[y][x] = 2
         if y + 1 < base:
             px[y + 1][x] = 3
-    for x in range(3, 30):  # temperature axis
-        px[base][x] = 1
-    for y in range(3, base + 1):  # current axis
-        px[y][4] = 1
-    for x in range(8, 30, 6):  # ticks
-        px[base + 1][x] = 7
+    draw_axes(px, base)
     return px
 
 
@@ -104,12 +109,7 @@ def draw_fit():
         y = max(top, round(base - min(h, 1.0) * (base - top)))
         if y < base:
             px[y][x] = 1
-    for x in range(3, 30):  # temperature axis
-        px[base][x] = 1
-    for y in range(3, base + 1):  # current axis
-        px[y][4] = 1
-    for x in range(8, 30, 6):  # ticks
-        px[base + 1][x] = 7
+    draw_axes(px, base)
     return px
 
 
