@@ -423,12 +423,11 @@ TEST_F(FitWindowTest, CancelReturnsAtOnceAndTheAbandonedResultIsDropped)
     EXPECT_TRUE(messages.empty());
 }
 
-// Cancel reaches the core's fit: it stops (FitCancelled) and its pool thread ends.
-TEST_F(FitWindowTest, CancelStopsTheCoreFitAndItsThreadEnds)
+// The core's fit after a wait of up to 20 s that a cancel cuts short: `started` when it
+// begins, `stopped` when the core has ended by FitCancelled.
+auto slowCoreFitter(std::atomic<bool>& started, std::atomic<bool>& stopped)
 {
-    std::atomic<bool> started{false};
-    std::atomic<bool> stopped{false};
-    window.job()->setFitter([&, core = FitJob::coreFitter()](const fit::FitInput& input,
+    return [&started, &stopped, core = FitJob::coreFitter()](const fit::FitInput& input,
                                                              const std::atomic<bool>& cancelled) {
         started = true;
         for (int i = 0; i < 4000 && !cancelled; ++i)
@@ -439,7 +438,15 @@ TEST_F(FitWindowTest, CancelStopsTheCoreFitAndItsThreadEnds)
             stopped = true;
             throw;
         }
-    });
+    };
+}
+
+// Cancel reaches the core's fit: it stops (FitCancelled) and its pool thread ends.
+TEST_F(FitWindowTest, CancelStopsTheCoreFitAndItsThreadEnds)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopped{false};
+    window.job()->setFitter(slowCoreFitter(started, stopped));
     openFourPeaks();
     window.fitAction()->trigger();
     QTRY_VERIFY(started);
@@ -486,20 +493,11 @@ TEST_F(FitWindowTest, StatusLineFollowsTheFitsProgress)
 // A job that goes (the window closed) stops its fit.
 TEST(FitJob, DestroyedJobStopsItsFit)
 {
+    std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
     {
         FitJob job;
-        job.setFitter([&, core = FitJob::coreFitter()](const fit::FitInput& input,
-                                                       const std::atomic<bool>& cancelled) {
-            for (int i = 0; i < 4000 && !cancelled; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            try {
-                return core(input, cancelled);
-            } catch (const fit::FitCancelled&) {
-                stopped = true;
-                throw;
-            }
-        });
+        job.setFitter(slowCoreFitter(started, stopped));
         fit::FitInput input;
         input.T = {300, 301, 302, 303, 304, 305};
         input.I = {1, 2, 3, 3, 2, 1};
