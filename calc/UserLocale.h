@@ -15,7 +15,8 @@ struct LocaleSeparators {
     std::string thousands;
 };
 
-// Sets the program's LC_NUMERIC from the environment and reads it.
+// Sets the program's LC_NUMERIC from the environment and reads it; C.UTF-8 is set as C,
+// whose numbers it shares, without loading it.
 LocaleSeparators userLocaleSeparators();
 
 } // namespace tsc

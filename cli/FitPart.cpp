@@ -1,6 +1,9 @@
 // tsccurve-fit.so: tsccurve fit, on the fit core (Ceres and its solvers) and the result
 // file (Qt Core), so that a run of the curve starts without them.
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
 #include "FitCommand.h"
 #include "FitRun.h"
@@ -8,8 +11,9 @@
 #include "calc/UserLocale.h"
 #include "platform/ErrorBoxText.h"
 
-extern "C" __attribute__((visibility("default"))) int
-tsccurveFitMain(const std::vector<std::string>& args)
+namespace {
+
+int fitMain(const std::vector<std::string>& args)
 {
     constexpr int kExitUsage = 2;
     tsc::FitCommand command;
@@ -27,4 +31,24 @@ tsccurveFitMain(const std::vector<std::string>& args)
     return tsc::runFitCommand(command, tsc::userLocaleSeparators().decimal);
 }
 
-static_assert(std::is_same_v<decltype(&tsccurveFitMain), tsc::FitMainFunction>);
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int tsccurveFitMain(int argc,
+                                                                      const char* const* argv)
+{
+    constexpr int kExitFailure = 1;
+    try {
+        return fitMain(std::vector<std::string>(argv, argv + argc));
+    } catch (const std::exception& e) {
+        // Nothing may leave the part as an exception (Parts.h); what the run did not
+        // catch itself, such as running out of memory, is told as tsccurve tells its own.
+        std::fflush(stdout);
+        std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());
+    } catch (...) {
+        std::fflush(stdout);
+        std::fputs("tsccurve: unexpected failure\n", stderr);
+    }
+    return kExitFailure;
+}
+
+static_assert(std::is_same_v<decltype(&tsccurveFitMain), TsccurveFitMain>);

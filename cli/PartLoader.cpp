@@ -48,34 +48,74 @@ void* partSymbol(const char* part, const char* symbol)
     throw std::runtime_error(std::string("cannot load ") + part + ": " + reason);
 }
 
+// The part's report, collected into a std::string of tsccurve's; nothing may be thrown
+// back into the part.
+void collectReport(void* context, const char* text, std::size_t size)
+{
+    try {
+        static_cast<std::string*>(context)->append(text, size);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 void saveListingFileThroughPart(const std::string& fileName, const std::string& listing)
 {
-    static const auto save = reinterpret_cast<SaveListingFileFunction>(
+    static const auto save = reinterpret_cast<TsccurveSaveListingFile>(
         partSymbol(kFilePartName, kSaveListingFileSymbol));
-    save(fileName, listing);
+    std::string report;
+    if (save(fileName.c_str(), listing.data(), listing.size(), collectReport, &report) != 0)
+        throw std::runtime_error(report);
 }
 
 int fitMainThroughPart(const std::vector<std::string>& args)
 {
-    const auto fitMain =
-        reinterpret_cast<FitMainFunction>(partSymbol(kFitPartName, kFitMainSymbol));
-    return fitMain(args);
+    const auto fitMain = reinterpret_cast<TsccurveFitMain>(partSymbol(kFitPartName, kFitMainSymbol));
+    std::vector<const char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    return fitMain(static_cast<int>(args.size()), argv.data());
 }
 
-std::unique_ptr<ChartPicture> openChartPicture(const PlotRequest& request,
-                                               const LocaleSeparators& separators)
-{
 #ifdef TSC_WITHOUT_PLOT_PART
-    (void)request;
-    (void)separators;
+ChartPicture::ChartPicture(const PlotRequest&, const LocaleSeparators&)
+    : part_(nullptr), chart_(nullptr)
+{
     throw UsageError("--plot: this tsccurve was built without Qt");
+}
 #else
-    const auto open = reinterpret_cast<OpenChartPictureFunction>(
-        partSymbol(kPlotPartName, kOpenChartPictureSymbol));
-    return std::unique_ptr<ChartPicture>(open(request, separators));
+ChartPicture::ChartPicture(const PlotRequest& request, const LocaleSeparators& separators)
+    : part_(reinterpret_cast<TsccurveChartPartFunction>(
+          partSymbol(kPlotPartName, kChartPartSymbol))()),
+      chart_(nullptr)
+{
+    std::string report;
+    chart_ = part_->open(request.fileName.c_str(), request.width, request.height,
+                         separators.decimal.c_str(), separators.thousands.c_str(),
+                         collectReport, &report);
+    if (!chart_)
+        throw std::runtime_error(report);
+}
 #endif
+
+ChartPicture::~ChartPicture()
+{
+    if (chart_)
+        part_->close(chart_);
+}
+
+void ChartPicture::clear() { part_->clear(chart_); }
+
+void ChartPicture::add(const CurvePoint& point) { part_->add(chart_, point.Temp, point.Current); }
+
+void ChartPicture::write()
+{
+    std::string report;
+    if (part_->write(chart_, collectReport, &report) != 0)
+        throw std::runtime_error(report);
 }
 
 } // namespace tsc

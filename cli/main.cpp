@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,7 +70,7 @@ int run(const tsc::TsccurveOptions& options, const tsc::LocaleSeparators& separa
         complainAfterLines(tsc::errorBoxText(e.message()));
         return kExitFailure;
     } catch (const std::runtime_error& e) {
-        // The result file's part could not be loaded.
+        // The result file's part could not be loaded, or could not save (its text).
         complainAfterLines(e.what());
         return kExitFailure;
     }
@@ -121,10 +120,9 @@ int main(int argc, char** argv)
         return run(options, separators, nullptr);
     // The chart shows what the run added, also when it failed part-way.
     try {
-        const std::unique_ptr<tsc::ChartPicture> plot =
-            tsc::openChartPicture(*options.plot, separators);
-        const int status = run(options, separators, plot.get());
-        plot->write();
+        tsc::ChartPicture plot(*options.plot, separators);
+        const int status = run(options, separators, &plot);
+        plot.write();
         return status;
     } catch (const tsc::UsageError& e) {
         std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # tsccurve loads the Qt libraries only for what needs them: a plain run none, -o Qt Core
 # through tsccurve-file.so and no GUI library, --plot the GUI through tsccurve-plot.so.
-# A copy of tsccurve without its parts still lists, and -o there fails with a message,
-# status 1 and the old file untouched.
-#   parts-loaded.sh TSCCURVE [with-plot]
+# With --own-runtime tsccurve carries the C++ run-time library itself, so a plain run loads
+# nothing but the C library and libm. A copy of tsccurve without its parts still lists,
+# and -o there fails with a message, status 1 and the old file untouched.
+#   parts-loaded.sh TSCCURVE [--with-plot] [--own-runtime]
 set -euo pipefail
 tsccurve=$1
+shift
+with_plot=no own_runtime=no
+for flag in "$@"; do
+  case $flag in
+    --with-plot) with_plot=yes ;;
+    --own-runtime) own_runtime=yes ;;
+    *) echo "unknown flag $flag"; exit 2 ;;
+  esac
+done
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # The libraries whose initialisers run, from the dynamic loader's trace.
@@ -14,6 +24,10 @@ gui='libQt5Widgets|libQt5Gui|libQt5Svg|libqwt'
 
 plain=$(loaded "$tsccurve")
 if grep -qE "libQt5|tsccurve-" <<<"$plain"; then echo "a plain run loads: $plain"; exit 1; fi
+if [ "$own_runtime" = yes ]; then
+  others=$(grep -vE '/(ld-linux[^/]*|libc|libm)\.so\.[0-9]+$' <<<"$plain" || true)
+  [ -z "$others" ] || { echo "a plain run loads more than libc and libm: $others"; exit 1; }
+fi
 
 file=$(loaded "$tsccurve" -o "$dir/listing.txt")
 grep -q '/tsccurve-file.so$' <<<"$file" || { echo "-o does not load tsccurve-file.so: $file"; exit 1; }
@@ -21,7 +35,7 @@ grep -q libQt5Core <<<"$file" || { echo "-o does not load Qt Core: $file"; exit 
 if grep -qE "$gui" <<<"$file"; then echo "-o loads the GUI: $file"; exit 1; fi
 "$tsccurve" | cmp - "$dir/listing.txt"
 
-if [ "${2:-}" = with-plot ]; then
+if [ "$with_plot" = yes ]; then
   plot=$(QT_QPA_PLATFORM=offscreen loaded "$tsccurve" --plot "$dir/chart.svg")
   grep -q '/tsccurve-plot.so$' <<<"$plot" || { echo "--plot does not load tsccurve-plot.so"; exit 1; }
   grep -q libQt5Widgets <<<"$plot" || { echo "--plot does not load Qt Widgets"; exit 1; }

@@ -15,4 +15,10 @@ size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
 test "$(size "$dir/chart.png")" = 593x465
 "$tsccurve" --plot "$dir/big.png" --size 800x600 > /dev/null 2>&1
 test "$(size "$dir/big.png")" = 800x600
-if "$tsccurve" --plot "$dir/chart.gif" > /dev/null 2>&1; then exit 1; fi
+# A picture the part cannot write is told, after the listing, with status 1.
+status=0
+"$tsccurve" --plot "$dir/chart.gif" > "$dir/listing.txt" 2> "$dir/err.txt" || status=$?
+[ "$status" = 1 ] || { echo "--plot chart.gif: status $status"; exit 1; }
+cmp "$dir/plain.txt" "$dir/listing.txt"
+expected="tsccurve: cannot tell the picture format of '$dir/chart.gif': use .png, .svg or .pdf"
+[ "$(cat "$dir/err.txt")" = "$expected" ] || { cat "$dir/err.txt"; exit 1; }
