@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <limits>
 
+// Boost.Math's root finders include <iostream> for their instrumented builds alone; with
+// g++ 12 that gives this file the standard streams' initialiser, which builds the streams
+// and the classic locale's facets at every start of tsccurve (a tenth of a default run).
+// Marking the header as read keeps it out; nothing here writes to a stream.
+#define _GLIBCXX_IOSTREAM
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/expint.hpp>
 #include <boost/math/tools/fraction.hpp>
