@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tsccurve against a numpy script that does the same dense run, side by side in one run,
 # whole processes with start-up, stdout to /dev/null (hyperfine's default); then the
-# default run. Uses hyperfine and python3-numpy (Debian packages); installs neither.
+# default run beside an empty program. Uses hyperfine and python3-numpy (Debian packages); installs neither.
 #   bench/compare/run.sh [build]      (build defaults to build/)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,4 +14,5 @@ done
 hyperfine -N --warmup 3 --runs 20 \
   -n "tsccurve --beta 0.001" "$tsccurve --beta 0.001" \
   -n "numpy script" "/usr/bin/python3 $here/dense_run_numpy.py"
-hyperfine -N --warmup 20 --runs 200 -n "tsccurve (default run)" "$tsccurve"
+hyperfine -N --warmup 50 --runs 1000 -n "tsccurve (default run)" "$tsccurve" \
+  -n "an empty program (/bin/true)" /bin/true
