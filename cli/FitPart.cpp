@@ -1,12 +1,12 @@
 // tsccurve-fit.so: tsccurve fit, on the fit core (Ceres and its solvers) and the result
 // file (Qt Core), so that a run of the curve starts without them.
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "FitCommand.h"
 #include "FitRun.h"
+#include "PartReport.h"
 #include "Parts.h"
 #include "calc/UserLocale.h"
 #include "platform/ErrorBoxText.h"
@@ -31,24 +31,28 @@ int fitMain(const std::vector<std::string>& args)
     return tsc::runFitCommand(command, tsc::userLocaleSeparators().decimal);
 }
 
+// What the run did not catch itself, such as running out of memory, is told as tsccurve
+// tells its own failures: nothing may leave the part as an exception (Parts.h).
+void complain(void*, const char* text, std::size_t size)
+{
+    std::fflush(stdout);
+    try {
+        std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(std::string(text, size)).c_str());
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int tsccurveFitMain(int argc,
                                                                       const char* const* argv)
 {
-    constexpr int kExitFailure = 1;
-    try {
-        return fitMain(std::vector<std::string>(argv, argv + argc));
-    } catch (const std::exception& e) {
-        // Nothing may leave the part as an exception (Parts.h); what the run did not
-        // catch itself, such as running out of memory, is told as tsccurve tells its own.
-        std::fflush(stdout);
-        std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());
-    } catch (...) {
-        std::fflush(stdout);
-        std::fputs("tsccurve: unexpected failure\n", stderr);
-    }
-    return kExitFailure;
+    int status = 0;
+    if (tsc::reportingFailures(complain, nullptr, [&] {
+            status = fitMain(std::vector<std::string>(argv, argv + argc));
+        }) != 0)
+        return 1;
+    return status;
 }
 
 static_assert(std::is_same_v<decltype(&tsccurveFitMain), TsccurveFitMain>);

@@ -11,7 +11,6 @@
 // std::runtime_error with the part's text; a tsccurve built without Qt throws UsageError
 // for --plot.
 
-#include <memory>
 #include <string>
 #include <vector>
 
