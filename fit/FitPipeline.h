@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/ChenPeakShape.h"
 #include "fit/CurveModel.h"
 #include "fit/CurveSolver.h"
 #include "fit/FitTypes.h"
@@ -17,21 +18,6 @@ namespace tsc::fit {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr int kMaxPeakCount = 15;
-
-// Chen (1969), the full width ω of a first-order peak at half height:
-// E = c_ω·k·Tm²/ω − b_ω·2k·Tm with c_ω = 2.52, b_ω = 1 at the first-order shape μ = 0.42.
-inline constexpr double kChenOmegaC = 2.52;
-
-// Chen's ω width of a first-order peak of energy E at Tm, K: 2.52·kTm²/(E + 2kTm).
-inline double chenWidth(double Tm, double E, double kEv)
-{
-    return kChenOmegaC * kEv * Tm * Tm / (E + 2 * kEv * Tm);
-}
-// Chen's ω energy of a peak of full width ω at Tm, eV: 2.52·kTm²/ω − 2kTm.
-inline double chenEnergy(double Tm, double omega, double kEv)
-{
-    return kChenOmegaC * kEv * Tm * Tm / omega - 2 * kEv * Tm;
-}
 
 // Everything about the input that the fits share.
 struct Prepared {
@@ -59,6 +45,8 @@ struct Configuration {
     // Per peak: the user bounded its energy, which then moves within those bounds and not
     // through the frequency window.
     std::vector<char> ownEnergyBounds;
+    // Per peak: the index into the input's set-ups of the one it follows, −1 for none.
+    std::vector<int> setup;
 };
 
 struct Trial {

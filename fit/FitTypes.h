@@ -183,6 +183,7 @@ struct Estimate {
 
 struct PeakResult {
     PeakModel model = PeakModel::FirstOrder;
+    int setup = -1; // the index into FitInput::peaks of the set-up it followed, −1 for none
     Estimate Tm;    // K
     Estimate Im;    // signal unit
     Estimate Et;    // eV

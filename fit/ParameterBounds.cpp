@@ -183,6 +183,7 @@ Configuration configure(const Prepared& p, std::vector<PeakGuess> guesses, Backg
     for (std::size_t g = 0; g < guesses.size(); ++g) {
         c.models.push_back(setups[g] ? setups[g]->model : p.input->model);
         c.ownEnergyBounds.push_back(setups[g] && (setups[g]->Et.lower || setups[g]->Et.upper));
+        c.setup.push_back(setups[g] ? static_cast<int>(setups[g] - p.input->peaks.data()) : -1);
     }
     layout.models = c.models;
     const auto n = static_cast<std::size_t>(layout.parameterCount());

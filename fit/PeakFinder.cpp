@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChenPeakShape.h"
+
 namespace tsc::fit {
 
 namespace {
-
-// Chen's first-order ω formula: E = 2.52·kTm²/ω − 2kTm.
-double chenOmega(double Tm, double omega, double kEv)
-{
-    return 2.52 * kEv * Tm * Tm / omega - 2 * kEv * Tm;
-}
 
 // A Gaussian's inflections lie ±σ about its top and its full width at half height is
 // 2.355σ, so the width between the inflections times 1.177 approximates it.
@@ -147,7 +143,7 @@ std::vector<PeakGuess> findPeaks(const std::vector<double>& T, const std::vector
             g.shoulder = true;
         }
         g.width = kInflectionToHalfWidth * (Tr - Tl);
-        g.Et = chenOmega(g.Tm, g.width, kEv);
+        g.Et = chenEnergy(g.Tm, g.width, kEv);
         // A feature narrower than the smoothing window is the noise's.
         const double window = T[static_cast<std::size_t>(std::min(n - 1, i + halfWindow))] -
                               T[static_cast<std::size_t>(std::max(0, i - halfWindow))];

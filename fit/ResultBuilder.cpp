@@ -183,6 +183,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
                                        layout.T0, layout.kEv);
         PeakResult pr;
         pr.model = model;
+        pr.setup = c.setup[src];
         const auto direct = [&](int q, double scale) {
             return Estimate{v[j + static_cast<std::size_t>(q)] * scale, std::sqrt(C(q, q)) * scale};
         };
