@@ -44,7 +44,7 @@ FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
     beta_->setObjectName("beta");
     area_ = new QLineEdit(QStringLiteral("1"), this);
     area_->setObjectName("area");
-    logarithmic_ = new QCheckBox(text("電流軸を対数にする(&L)"), this);
+    logarithmic_ = new QCheckBox(text("信号軸を対数にする(&L)"), this);
     logarithmic_->setObjectName("logarithmic");
 
     auto* form = new QFormLayout(this);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -73,6 +75,39 @@ std::vector<int> setupOfPeak(const fit::FitResult& result, const std::vector<fit
 
 constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColumn};
 
+// The frequency factors that fits of measured TL and TSC peaks give for real traps, about
+// 1e5 to 1e20 s⁻¹ (the range the measured curves in use are judged by); a ν outside it
+// says the fit has traded the energy against the frequency rather than found a trap.
+constexpr double kLeastFrequency = 1e5;
+constexpr double kMostFrequency = 1e20;
+// The marked cell's background: a pale amber that black text stays readable on.
+const QColor kMarkColour(255, 228, 181);
+
+// The fit's name of the parameter in a column ("" for ν and Nt, which are derived).
+int columnOfParameter(const std::string& parameter)
+{
+    if (parameter == "Tm") return kTmColumn;
+    if (parameter == "Im") return kImColumn;
+    if (parameter == "Et") return kEtColumn;
+    if (parameter == "order") return kOrderColumn;
+    return -1;
+}
+
+// Cells drawn with the error on a line of its own: "0.8012\n± 0.0003". The item keeps its
+// one-line text, which an edit starts from and the tests read.
+class TwoLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // A line separator, as Qt's own delegate makes of a line end in a text.
+        option->text.replace(QStringLiteral(" ± "), QString(QChar::LineSeparator) + QStringLiteral("± "));
+    }
+};
+
 // The model cell is edited in a combo box, opened from the keyboard (F2, typing) as any
 // other cell, rather than a combo box standing in the cell, which Tab would not reach.
 class ModelDelegate : public QStyledItemDelegate {
@@ -129,6 +164,9 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent
                                text("ν (Hz)"), text("Nt (cm⁻²)")});
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setVisible(false);
+    setItemDelegate(new TwoLineDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(true);
@@ -139,6 +177,57 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent
         if (!filling_ && item->column() == kShownColumn)
             emit peakShownChanged(item->row(), item->checkState() == Qt::Checked);
     });
+}
+
+void PeakTable::setSignalUnit(const std::string& unit)
+{
+    signalUnit_ = unit.empty() ? std::string("arbitrary") : unit;
+    const QString shown = signalUnit_ == "arbitrary" ? text("任意単位") : QString::fromStdString(signalUnit_);
+    setHorizontalHeaderItem(kImColumn, new QTableWidgetItem(QStringLiteral("Im (%1)").arg(shown)));
+}
+
+void PeakTable::mark(int row, int column, const QString& why)
+{
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell)
+        return;
+    const QString before = cell->data(Qt::UserRole + 1).toString();
+    const QString all = before.isEmpty() ? why : before + "\n" + why;
+    cell->setData(Qt::UserRole + 1, all);
+    cell->setToolTip(all);
+    cell->setBackground(QBrush(kMarkColour));
+}
+
+QString PeakTable::markOf(int row, PeakColumn column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->data(Qt::UserRole + 1).toString() : QString();
+}
+
+void PeakTable::markResult(const fit::FitResult& result)
+{
+    const int rows = rowCount();
+    for (const fit::FitWarning& w : result.warnings) {
+        const QString why = QString::fromStdString(w.text);
+        if (w.peak >= 0 && w.peak < rows && columnOfParameter(w.parameter) >= 0)
+            mark(w.peak, columnOfParameter(w.parameter), why);
+        if (w.otherPeak >= 0 && w.otherPeak < rows && columnOfParameter(w.otherParameter) >= 0 &&
+            (w.otherPeak != w.peak || w.otherParameter != w.parameter))
+            mark(w.otherPeak, columnOfParameter(w.otherParameter), why);
+    }
+    for (int row = 0; row < rows && row < static_cast<int>(result.peaks.size()); ++row) {
+        const fit::PeakResult& r = result.peaks[static_cast<std::size_t>(row)];
+        const std::pair<int, const fit::Estimate*> values[] = {
+            {kTmColumn, &r.Tm}, {kImColumn, &r.Im}, {kEtColumn, &r.Et}, {kOrderColumn, &r.order},
+            {kNuColumn, r.nu ? &*r.nu : nullptr},
+            {kNtColumn, r.Nt && signalUnit_ == "A" ? &*r.Nt : nullptr}};
+        for (const auto& [column, e] : values)
+            if (e && std::isfinite(e->value) && std::isfinite(e->error) && e->error > 0 &&
+                e->error >= std::abs(e->value))
+                mark(row, column, text("標準誤差が値より大きく、データからは決まっていません"));
+        if (r.nu && !(r.nu->value >= kLeastFrequency && r.nu->value <= kMostFrequency))
+            mark(row, kNuColumn, text("ν が実在の捕獲準位の範囲 (1E+05–1E+20 Hz) の外です"));
+    }
 }
 
 QString PeakTable::valueText(const std::optional<double>& value) const
@@ -210,10 +299,14 @@ void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::
             item(row, column)->setCheckState(wasFixed ? Qt::Checked : Qt::Unchecked);
         }
         item(row, kNuColumn)->setText(r.nu ? estimateText(*r.nu, decimal_) : QString());
-        item(row, kNtColumn)->setText(r.Nt ? estimateText(*r.Nt, decimal_) : QString());
+        if (signalUnit_ == "A")
+            item(row, kNtColumn)->setText(r.Nt ? estimateText(*r.Nt, decimal_) : QString());
+        else
+            item(row, kNtColumn)->setToolTip(text("Nt は信号が電流 (A) のときだけ求まります"));
         if (p < shown.size() && !shown[p])
             item(row, kShownColumn)->setCheckState(Qt::Unchecked);
     }
+    markResult(result);
     filling_ = false;
 }
 
