@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -51,6 +52,13 @@ constexpr int kTickMilliseconds = 50;
 // and wide enough for every column of the peak table.
 constexpr int kDefaultWidth = 1240;
 constexpr int kDefaultHeight = 720;
+// The chart's share of the height beside the peak table's at the first size: the table
+// then shows four peaks, each on its two lines, without scrolling.
+constexpr int kChartHeight = 420;
+constexpr int kTableHeight = 250;
+// The warnings and the counts tried: five rows each, so that the left column fits the
+// first size with the import details folded.
+constexpr int kListHeight = 84;
 
 // The status line while a fit runs.
 QString progressText(const fit::FitProgressStep& step)
@@ -77,9 +85,21 @@ QString warningCaption(fit::WarningKind kind)
     return {};
 }
 
+// A button for an action, captioned with the action's key instead of its menu letter:
+// "当てはめ(&F)" with F5 -> "当てはめ (F5)". The menus' letters stay the menus' own; as a
+// button's they would take Alt+F from the ファイル menu, Alt+R from the heating rate.
+QString buttonCaption(const QAction* action)
+{
+    QString caption = action->text();
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
+    if (!action->shortcut().isEmpty())
+        caption += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+    return caption;
+}
+
 QPushButton* actionButton(QWidget* parent, QAction* action)
 {
-    auto* button = new QPushButton(action->text(), parent);
+    auto* button = new QPushButton(buttonCaption(action), parent);
     button->setToolTip(action->toolTip());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button, [button, action] {
@@ -124,9 +144,11 @@ FitWindow::FitWindow(QWidget* parent)
     warnings_->setObjectName("warnings");
     warnings_->setWordWrap(true);
     warnings_->setMinimumHeight(60);
+    warnings_->setMaximumHeight(kListHeight);
     counts_ = new QListWidget;
     counts_->setObjectName("countsTried");
     counts_->setMinimumHeight(60);
+    counts_->setMaximumHeight(kListHeight);
     counts_->setToolTip(text("Enter またはダブルクリックで、そのピーク数で当てはめ直す"));
 
     fitButton_ = actionButton(nullptr, fit_);
@@ -168,13 +190,15 @@ FitWindow::FitWindow(QWidget* parent)
     right->addWidget(lower);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    right->setSizes({kChartHeight, kTableHeight});
 
     auto* left = new QWidget;
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->addWidget(actionButton(left, open_));
     leftColumn->addWidget(import_);
     leftColumn->addWidget(settings_);
-    leftColumn->addWidget(results, 1);
+    leftColumn->addWidget(results);
+    leftColumn->addStretch();
     // The import panel's details, opened, can take more than the height: the column then
     // scrolls, the chart and the table keep their place.
     auto* leftScroll = new QScrollArea;

@@ -171,7 +171,6 @@ void ImportPanel::showFile(const QString& fileName, const std::vector<std::strin
     filling_ = false;
     layout_->clear();
     summary_->clear();
-    fileName_ = QFileInfo(fileName).fileName();
     take_->setEnabled(true);
 }
 
@@ -187,10 +186,13 @@ void ImportPanel::showLayout(const fitio::ImportLayout& layout, std::size_t poin
             name += QStringLiteral(" (%1)").arg(QString::fromStdString(layout.columnNames[index]));
         return name;
     };
-    summary_->setText(text("%1: %2 点、温度 %3、信号 %4")
-                          .arg(fileName_)
+    auto shortName = [&](std::size_t index) {
+        return index < layout.columnNames.size() ? QString::fromStdString(layout.columnNames[index])
+                                                 : QString::number(index + 1) + text(" 列目");
+    };
+    summary_->setText(text("%1 点、温度 %2、信号 %3")
                           .arg(points)
-                          .arg(columnName(layout.temperatureIndex), columnName(layout.signalIndex)));
+                          .arg(shortName(layout.temperatureIndex), shortName(layout.signalIndex)));
     layout_->setText(text("区切り %1、小数点 %2、温度 %3、%4、温度 %5、信号 %6、データ %7–%8 行目、%9 点")
                          .arg(delimiterCaption(c.delimiter), decimalCaption(c.decimalMark),
                               unitCaption(c.temperatureUnit), header,

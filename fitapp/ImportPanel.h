@@ -8,7 +8,7 @@
 //   panel.showFile("run1.csv", lines);   // the preview; choices back to 自動
 //   panel.choices()  -> ImportChoices{} until the user picks something
 //   panel.showLayout(curve.layout, 250)  // "区切り カンマ、小数点 ピリオド、K、250 点 …"
-//   panel.setCollapsed(true)             // "tl09.csv: 250 点、信号 counts"
+//   panel.setCollapsed(true)             // the summary alone: "250 点、温度 T (K)、信号 counts"
 
 #include <cstddef>
 #include <string>
@@ -73,7 +73,6 @@ private:
     QLabel* summary_;
     QToolButton* details_;
     QWidget* detailsArea_;
-    QString fileName_;
     // The column texts as last told, so that leaving a field unchanged tells nothing.
     QString lastTemperatureColumn_;
     QString lastSignalColumn_;

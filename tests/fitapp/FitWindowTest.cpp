@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -160,7 +164,7 @@ TEST_F(FitWindowTest, OpenActionShowsThePreviewAndTheCurveAtOnce)
               u("区切り カンマ、小数点 ピリオド、温度 K、ヘッダー 1 行目、温度 1 列目 (T (K))、"
                 "信号 2 列目 (I (A))、データ 2–252 行目、251 点"));
     EXPECT_EQ(window.importPanel()->summaryLabel()->text(),
-              u("four-peaks.csv: 251 点、温度 1 列目 (T (K))、信号 2 列目 (I (A))"));
+              u("251 点、温度 T (K)、信号 I (A)"));
     ASSERT_TRUE(window.curve().has_value()) << "taken with the choices detected";
     EXPECT_TRUE(window.importPanel()->collapsed());
     EXPECT_TRUE(window.importPanel()->summaryLabel()->isVisible());
@@ -290,6 +294,25 @@ TEST_F(FitWindowTest, AxisTitleTableHeaderAndReportFollowTheHeadersSignal)
         EXPECT_EQ(QJsonDocument::fromJson(read(json)).object()["signalUnit"].toString(), u(c.unit));
     }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+TEST_F(FitWindowTest, ButtonsNameTheirKeysAndLeaveTheAltLettersToMenusAndFields)
+{
+    std::vector<QString> captions;
+    for (const QPushButton* b : window.findChildren<QPushButton*>())
+        if (!b->text().isEmpty() && !b->text().startsWith(u("取り込む")))
+            captions.push_back(b->text());
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<QString>{u("ピーク削除 (Ctrl+Del)"), u("ピーク検出 (Ctrl+D)"), u("ピーク追加 (Ctrl+N)"),
+                                             u("中止 (Esc)"), u("当てはめ (F5)"), u("開く (Ctrl+O)")}));
+    ASSERT_TRUE(window.openFile(fixture("four-peaks.csv")));
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.settings()->betaEdit());
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "Alt+F opens the ファイル menu";
+    EXPECT_EQ(popup->title(), u("ファイル(&F)"));
+    popup->close();
 }
 
 TEST_F(FitWindowTest, BadFileNamesTheLineAndThePreviousDataStay)
