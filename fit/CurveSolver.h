@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/CurveModel.h"
@@ -26,6 +27,9 @@ struct SolverOptions {
     Loss loss = Loss::LeastSquares;
     double robustScale = 0; // Robust: residuals well beyond this count by their size
     int maxIterations = 200;
+    // Per peak, the window of L = ln(ν/β′ · 1 K) (FrequencyParameter.h): the solver then
+    // moves L within it in place of E. Empty, or a NaN bound: E itself, in its own bounds.
+    std::vector<std::pair<double, double>> logFrequencyBounds;
     const std::atomic<bool>* cancel = nullptr; // ends the solve after the iteration it is set in
     std::function<void()> onIteration;          // after each iteration
 };
@@ -38,7 +42,7 @@ struct SolverSummary {
     bool cancelled = false; // stopped through SolverOptions::cancel
 };
 
-// Fits `box.values` in place.
+// Fits `box.values` in place (E in its place whatever the solver moved).
 SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
                          const SolverOptions& options);
 
