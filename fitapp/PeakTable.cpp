@@ -75,21 +75,17 @@ std::vector<int> setupOfPeak(const fit::FitResult& result, const std::vector<fit
 
 constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColumn};
 
-// The frequency factors that fits of measured TL and TSC peaks give for real traps, about
-// 1e5 to 1e20 s⁻¹ (the range the measured curves in use are judged by); a ν outside it
-// says the fit has traded the energy against the frequency rather than found a trap.
-constexpr double kLeastFrequency = 1e5;
-constexpr double kMostFrequency = 1e20;
 // The marked cell's background: a pale amber that black text stays readable on.
 const QColor kMarkColour(255, 228, 181);
 
-// The fit's name of the parameter in a column ("" for ν and Nt, which are derived).
+// The column of a parameter the fit names in a warning; -1 for the background's.
 int columnOfParameter(const std::string& parameter)
 {
     if (parameter == "Tm") return kTmColumn;
     if (parameter == "Im") return kImColumn;
     if (parameter == "Et") return kEtColumn;
     if (parameter == "order") return kOrderColumn;
+    if (parameter == "nu") return kNuColumn;
     return -1;
 }
 
@@ -215,6 +211,11 @@ void PeakTable::markResult(const fit::FitResult& result)
             (w.otherPeak != w.peak || w.otherParameter != w.parameter))
             mark(w.otherPeak, columnOfParameter(w.otherParameter), why);
     }
+    // The fit's own window of frequency factors (the literature's trap levels), or its
+    // default where the fit was let range beyond it: a ν outside is no trap's.
+    const fit::FrequencyWindow window = result.nuRange.value_or(fit::FrequencyWindow{});
+    const QString outside = text("ν が捕獲準位の範囲 (%1–%2 Hz) の外です")
+                                .arg(numberText(window.lower, decimal_), numberText(window.upper, decimal_));
     for (int row = 0; row < rows && row < static_cast<int>(result.peaks.size()); ++row) {
         const fit::PeakResult& r = result.peaks[static_cast<std::size_t>(row)];
         const std::pair<int, const fit::Estimate*> values[] = {
@@ -225,8 +226,8 @@ void PeakTable::markResult(const fit::FitResult& result)
             if (e && std::isfinite(e->value) && std::isfinite(e->error) && e->error > 0 &&
                 e->error >= std::abs(e->value))
                 mark(row, column, text("標準誤差が値より大きく、データからは決まっていません"));
-        if (r.nu && !(r.nu->value >= kLeastFrequency && r.nu->value <= kMostFrequency))
-            mark(row, kNuColumn, text("ν が実在の捕獲準位の範囲 (1E+05–1E+20 Hz) の外です"));
+        if (r.nu && !(r.nu->value >= window.lower && r.nu->value <= window.upper))
+            mark(row, kNuColumn, outside);
     }
 }
 

@@ -4,8 +4,9 @@
 // that fixes it; after a fit every cell shows the value with its standard error
 // ("0.8012 ± 0.0003", drawn on two lines so that every column stays narrow), ν and Nt
 // only then, Nt only for a signal in A. A value that is on its bound, entangled with
-// another, outside what traps have (ν beyond 1E+05–1E+20 Hz) or not settled by the data
-// (its error as large as itself) is marked in its cell, the reason as the cell's tooltip.
+// another, outside what traps have (ν beyond the fit's window, 100000–1E+23 Hz by
+// default) or not settled by the data (its error as large as itself) is marked in its
+// cell, the reason as the cell's tooltip.
 // Empty cells leave the start to the fit.
 //
 //   table.setSignalUnit("counts")      // the Im header reads "Im (counts)"

@@ -565,7 +565,14 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
         correlated.otherParameter = "Tm";
         correlated.text = "peaks 1 and 2: Tm correlated by 0.995";
         r.warnings.push_back(correlated);
-        r.peaks[1].nu = fit::Estimate{3e22, 1e21};
+        fit::FitWarning nuBound;
+        nuBound.kind = fit::WarningKind::OnBound;
+        nuBound.peak = 0;
+        nuBound.parameter = "nu";
+        nuBound.text = "peak 1: nu is on its lower bound 1e+05 Hz";
+        r.warnings.push_back(nuBound);
+        r.nuRange = fit::FrequencyWindow{1e5, 1e23};
+        r.peaks[1].nu = fit::Estimate{3e24, 1e21};
         r.peaks[0].Im = {2e-12, 5e-12};
         return r;
     });
@@ -579,10 +586,11 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
         {1, kEtColumn, "peak 2: Et is on its upper bound 3 eV"},
         {0, kTmColumn, "peaks 1 and 2: Tm correlated by 0.995"},
         {1, kTmColumn, "peaks 1 and 2: Tm correlated by 0.995"},
-        {1, kNuColumn, "ν が実在の捕獲準位の範囲 (1E+05–1E+20 Hz) の外です"},
+        {1, kNuColumn, "ν が捕獲準位の範囲 (100000–1E+23 Hz) の外です"},
+        {0, kNuColumn, "peak 1: nu is on its lower bound 1e+05 Hz"},
         {0, kImColumn, "標準誤差が値より大きく、データからは決まっていません"},
         {0, kEtColumn, ""},
-        {0, kNuColumn, ""},
+        {1, kImColumn, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
