@@ -552,6 +552,11 @@ void FitWindow::showCountsTried()
                                              .arg(QString::fromStdString(fit::criterionName(countsCriterionKind_)),
                                                   criterion, count == shown ? text("  ← 表示中") : QString()));
         item->setData(Qt::UserRole, count);
+        if (count < 1) {
+            // The background alone: tried, but no fit of peaks to choose.
+            item->setFlags(Qt::NoItemFlags);
+            item->setToolTip(text("ピークなし (バックグラウンドだけ) は比べるためだけに試します"));
+        }
         counts_->addItem(item);
         if (count == shown)
             counts_->setCurrentItem(item);

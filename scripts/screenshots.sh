@@ -90,8 +90,8 @@ keys alt+r ctrl+a
 xdotool type --delay 50 -- '300'
 keys alt+h Down alt+b End F5
 # The fit's end: the status line is not visible to xdotool, so wait well beyond the fit's
-# time (0.2 s on the development machine).
-sleep 5
+# time (4 s on the shared development machine).
+sleep 20
 grab "$window" tscfit.png
 stop
 rm -rf "$settings"

@@ -609,8 +609,8 @@ TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
         fit::FitResult r = twoPeakResult();
         r.peakCountChosen = in.peaks.empty() && !in.peakCount;
         if (r.peakCountChosen) {
-            r.criterionCounts = {1, 2, 3};
-            r.criterionValues = {-250.5, -260.25, std::numeric_limits<double>::infinity()};
+            r.criterionCounts = {0, 1, 2, 3};
+            r.criterionValues = {-200, -250.5, -260.25, std::numeric_limits<double>::infinity()};
         } else {
             r.peaks.resize(static_cast<std::size_t>(*in.peakCount), r.peaks.front());
             r.components.resize(r.peaks.size(), r.components.front());
@@ -627,10 +627,13 @@ TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
             all.push_back(counts.item(i)->text());
         return all;
     };
-    EXPECT_EQ(rows(), (std::vector<QString>{u("1 個  BIC -250.5"), u("2 個  BIC -260.25  ← 表示中"),
+    EXPECT_EQ(rows(), (std::vector<QString>{u("0 個  BIC -200"), u("1 個  BIC -250.5"),
+                                           u("2 個  BIC -260.25  ← 表示中"),
                                            u("3 個  BIC ∞ (データに見えないピークあり)")}));
+    // No peaks, the background alone, is there to compare with, not to fit.
+    EXPECT_FALSE(counts.item(0)->flags() & Qt::ItemIsEnabled);
     counts.setFocus();
-    counts.setCurrentRow(0);
+    counts.setCurrentRow(1);
     QTest::keyClick(&counts, Qt::Key_Return);
     ASSERT_TRUE(waitForFit());
     ASSERT_EQ(inputs.size(), 2u);
@@ -640,7 +643,8 @@ TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
     ASSERT_EQ(window.result()->peaks.size(), 1u);
     EXPECT_EQ(window.peakTable()->rowCount(), 1);
     // The list stays the criterion's, the count shown now marked.
-    EXPECT_EQ(rows(), (std::vector<QString>{u("1 個  BIC -250.5  ← 表示中"), u("2 個  BIC -260.25"),
+    EXPECT_EQ(rows(), (std::vector<QString>{u("0 個  BIC -200"), u("1 個  BIC -250.5  ← 表示中"),
+                                           u("2 個  BIC -260.25"),
                                            u("3 個  BIC ∞ (データに見えないピークあり)")}));
     const QString json = dir.filePath("one.json");
     window.exportFile(FileRequest::ReportJson, json);
