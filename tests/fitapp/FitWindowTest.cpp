@@ -193,6 +193,8 @@ TEST_F(FitWindowTest, DroppedFileIsOpened)
     QCoreApplication::sendEvent(&window, &drop);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.importPanel()->preview()->toPlainText().startsWith(u("  1: T (K),I (A)")));
+    ASSERT_TRUE(window.curve().has_value()) << "a dropped file is on the chart at once";
+    EXPECT_EQ(window.chart()->curves()[0]->dataSize(), 251u);
 }
 
 TEST_F(FitWindowTest, ImportChoicesChangeWhatIsTaken)
