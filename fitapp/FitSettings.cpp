@@ -53,7 +53,7 @@ FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
     form->addRow(text("チャネル積分(&H)"), channel_);
     form->addRow(text("重み(&W)"), weighting_);
     form->addRow(text("昇温速度 K/min(&R)"), beta_);
-    form->addRow(text("試料面積 cm²(&A)"), area_);
+    form->addRow(text("試料面積 cm²(&S)"), area_);
     form->addRow(logarithmic_);
 }
 

@@ -315,6 +315,14 @@ TEST_F(FitWindowTest, ButtonsNameTheirKeysAndLeaveTheAltLettersToMenusAndFields)
     ASSERT_NE(popup, nullptr) << "Alt+F opens the ファイル menu";
     EXPECT_EQ(popup->title(), u("ファイル(&F)"));
     popup->close();
+    // The area has a letter of its own, Alt+A stays the 当てはめ menu's.
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.settings()->areaEdit());
+    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "Alt+A opens the 当てはめ menu";
+    EXPECT_EQ(popup->title(), u("当てはめ(&A)"));
+    popup->close();
 }
 
 TEST_F(FitWindowTest, BadFileNamesTheLineAndThePreviousDataStay)
