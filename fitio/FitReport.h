@@ -19,6 +19,7 @@
 
 #include "fit/FitTypes.h"
 #include "fit/Methods.h"
+#include "fitio/CurveImport.h"
 
 namespace tsc::fitio {
 
@@ -37,6 +38,7 @@ struct FitReport {
     const fit::HeatingRateResult* heatingRate = nullptr;
     std::string signalUnit;               // the import's unit of the signal ("A", "counts",
                                           // "arbitrary"); "" is "arbitrary"
+    ReadingFalls falls;                   // the readings whose temperature fell or repeated
 };
 
 // The readable table; numbers with `separator` as decimal mark.
