@@ -380,6 +380,7 @@ void FitWindow::takeCurve(fitio::MeasuredCurve curve)
     fittedSetups_.clear();
     countsTried_.clear();
     countsCriterion_.clear();
+    countsFom_.clear();
     table_->setRows({});
     table_->setSignalUnit(curve_->layout.signalUnit);
     warnings_->clear();
@@ -508,6 +509,7 @@ void FitWindow::jobFinished()
     if (r.peakCountChosen && !r.criterionCounts.empty()) {
         countsTried_ = r.criterionCounts;
         countsCriterion_ = r.criterionValues;
+        countsFom_ = r.criterionFoms;
         countsCriterionKind_ = r.criterion;
     }
     table_->showResult(r, fittedSetups_);
@@ -544,14 +546,24 @@ void FitWindow::showCountsTried()
     for (std::size_t i = 0; i < countsTried_.size(); ++i) {
         const int count = countsTried_[i];
         const double value = i < countsCriterion_.size() ? countsCriterion_[i] : fit::kNotAvailable;
-        const QString criterion = std::isfinite(value)
-                                      ? numberText(value, decimal_)
-                                      : text("∞ (データに見えないピークあり)");
+        const QString criterion = std::isfinite(value) ? numberText(value, decimal_) : text("∞ (見えないピーク)");
+        const double fom = i < countsFom_.size() ? countsFom_[i] : fit::kNotAvailable;
+        // Three digits of the FOM: enough to compare the counts, short enough for the column.
+        const QString fomText =
+            std::isfinite(fom)
+                ? text("  FOM %1 %").arg(QString::number(fom, 'g', 3).replace('.', QString::fromStdString(decimal_)))
+                : QString();
         auto* item = new QListWidgetItem(text("%1 個  %2 %3%4")
                                              .arg(count)
                                              .arg(QString::fromStdString(fit::criterionName(countsCriterionKind_)),
-                                                  criterion, count == shown ? text("  ← 表示中") : QString()));
+                                                  criterion, fomText));
         item->setData(Qt::UserRole, count);
+        if (count == shown) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            item->setToolTip(text("表示中の当てはめ"));
+        }
         if (count < 1) {
             // The background alone: tried, but no fit of peaks to choose.
             item->setFlags(Qt::NoItemFlags);

@@ -82,8 +82,9 @@ public:
     QProgressBar* progress() const { return progress_; }
     QLabel* statistics() const { return statistics_; }
     QListWidget* warnings() const { return warnings_; }
-    // The peak counts the criterion tried, one row each ("3 個  BIC -4172.25"); a row's
-    // count is in Qt::UserRole. Activating a row (Enter, double click) fits that count.
+    // The peak counts the criterion tried, one row each ("3 個  BIC -4172.25  FOM 1.23 %"),
+    // the count shown in bold; a row's count is in Qt::UserRole. Activating a row (Enter,
+    // double click) fits that count.
     QListWidget* countsTried() const { return counts_; }
     QAction* openAction() const { return open_; }
     QAction* fitAction() const { return fit_; }
@@ -153,6 +154,7 @@ private:
     // The counts the last criterion fit tried, kept while one of them is fitted alone.
     std::vector<int> countsTried_;
     std::vector<double> countsCriterion_;
+    std::vector<double> countsFom_;
     fit::Criterion countsCriterionKind_ = fit::Criterion::Bic;
     Task task_ = Task::Fit;
     QElapsedTimer clock_;

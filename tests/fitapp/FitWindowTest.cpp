@@ -621,6 +621,7 @@ TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
         if (r.peakCountChosen) {
             r.criterionCounts = {0, 1, 2, 3};
             r.criterionValues = {-200, -250.5, -260.25, std::numeric_limits<double>::infinity()};
+            r.criterionFoms = {40, 12.5, 0.51234, 0.25};
         } else {
             r.peaks.resize(static_cast<std::size_t>(*in.peakCount), r.peaks.front());
             r.components.resize(r.peaks.size(), r.components.front());
@@ -637,9 +638,17 @@ TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
             all.push_back(counts.item(i)->text());
         return all;
     };
-    EXPECT_EQ(rows(), (std::vector<QString>{u("0 個  BIC -200"), u("1 個  BIC -250.5"),
-                                           u("2 個  BIC -260.25  ← 表示中"),
-                                           u("3 個  BIC ∞ (データに見えないピークあり)")}));
+    const std::vector<QString> listed{u("0 個  BIC -200  FOM 40 %"), u("1 個  BIC -250.5  FOM 12.5 %"),
+                                      u("2 個  BIC -260.25  FOM 0.512 %"), u("3 個  BIC ∞ (見えないピーク)  FOM 0.25 %")};
+    const auto boldRows = [&counts] {
+        std::vector<int> all;
+        for (int i = 0; i < counts.count(); ++i)
+            if (counts.item(i)->font().bold())
+                all.push_back(i);
+        return all;
+    };
+    EXPECT_EQ(rows(), listed);
+    EXPECT_EQ(boldRows(), std::vector<int>{2}) << "the count shown";
     // No peaks, the background alone, is there to compare with, not to fit.
     EXPECT_FALSE(counts.item(0)->flags() & Qt::ItemIsEnabled);
     counts.setFocus();
@@ -652,10 +661,9 @@ TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
     EXPECT_TRUE(inputs[1].peaks.empty());
     ASSERT_EQ(window.result()->peaks.size(), 1u);
     EXPECT_EQ(window.peakTable()->rowCount(), 1);
-    // The list stays the criterion's, the count shown now marked.
-    EXPECT_EQ(rows(), (std::vector<QString>{u("0 個  BIC -200"), u("1 個  BIC -250.5  ← 表示中"),
-                                           u("2 個  BIC -260.25"),
-                                           u("3 個  BIC ∞ (データに見えないピークあり)")}));
+    // The list stays the criterion's, the count shown now in bold.
+    EXPECT_EQ(rows(), listed);
+    EXPECT_EQ(boldRows(), std::vector<int>{1});
     const QString json = dir.filePath("one.json");
     window.exportFile(FileRequest::ReportJson, json);
     EXPECT_EQ(QJsonDocument::fromJson(read(json)).object()["peaks"].toArray().size(), 1) << "the fit kept";

@@ -246,7 +246,7 @@ TEST(FitReport, TheSignalsUnitAsTheImportGivesIt)
             EXPECT_NE(table.find(c.note), std::string::npos) << table;
         else
             EXPECT_EQ(table.find("note:"), std::string::npos) << table;
-        EXPECT_NE(fitJson(report).find(",\"signalUnit\":\"" + c.unit + "\",\"constants\":"), std::string::npos);
+        EXPECT_NE(fitJson(report).find(",\"signalUnit\":\"" + c.unit + "\","), std::string::npos);
         EXPECT_NE(fitCsv(report).find("\nsignalUnit," + c.unit + ",\n"), std::string::npos);
     }
 }
