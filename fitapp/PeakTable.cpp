@@ -10,6 +10,7 @@
 
 #include "Captions.h"
 #include "NumberCell.h"
+#include "fitio/ImportChoices.h"
 
 namespace tsc::fitapp {
 
@@ -77,6 +78,9 @@ constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColum
 
 // The marked cell's background: a pale amber that black text stays readable on.
 const QColor kMarkColour(255, 228, 181);
+// A marked cell's reasons, and the text they were about.
+constexpr int kMarkRole = Qt::UserRole + 1;
+constexpr int kMarkedTextRole = Qt::UserRole + 2;
 
 // The column of a parameter the fit names in a warning; -1 for the background's.
 int columnOfParameter(const std::string& parameter)
@@ -172,13 +176,17 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_ && item->column() == kShownColumn)
             emit peakShownChanged(item->row(), item->checkState() == Qt::Checked);
+        // A value typed over a marked one is the user's start, no longer the fit's.
+        if (!filling_)
+            unmarkEdited(item);
     });
 }
 
 void PeakTable::setSignalUnit(const std::string& unit)
 {
-    signalUnit_ = unit.empty() ? std::string("arbitrary") : unit;
-    const QString shown = signalUnit_ == "arbitrary" ? text("任意単位") : QString::fromStdString(signalUnit_);
+    signalUnit_ = unit.empty() ? std::string(fitio::kArbitraryUnit) : unit;
+    const QString shown =
+        signalUnit_ == fitio::kArbitraryUnit ? text("任意単位") : QString::fromStdString(signalUnit_);
     setHorizontalHeaderItem(kImColumn, new QTableWidgetItem(QStringLiteral("Im (%1)").arg(shown)));
 }
 
@@ -187,17 +195,31 @@ void PeakTable::mark(int row, int column, const QString& why)
     QTableWidgetItem* cell = item(row, column);
     if (!cell)
         return;
-    const QString before = cell->data(Qt::UserRole + 1).toString();
+    const QString before = cell->data(kMarkRole).toString();
     const QString all = before.isEmpty() ? why : before + "\n" + why;
-    cell->setData(Qt::UserRole + 1, all);
+    cell->setData(kMarkRole, all);
+    cell->setData(kMarkedTextRole, cell->text());
     cell->setToolTip(all);
     cell->setBackground(QBrush(kMarkColour));
+}
+
+void PeakTable::unmarkEdited(QTableWidgetItem* cell)
+{
+    if (cell->data(kMarkRole).toString().isEmpty() || cell->text() == cell->data(kMarkedTextRole).toString())
+        return;
+    filling_ = true;
+    cell->setData(kMarkRole, QVariant());
+    cell->setData(kMarkedTextRole, QVariant());
+    cell->setBackground(QBrush());
+    cell->setToolTip(cell->column() == kNuColumn || cell->column() == kNtColumn ? QString()
+                                                                                 : text("チェックで値を固定"));
+    filling_ = false;
 }
 
 QString PeakTable::markOf(int row, PeakColumn column) const
 {
     const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->data(Qt::UserRole + 1).toString() : QString();
+    return cell ? cell->data(kMarkRole).toString() : QString();
 }
 
 void PeakTable::markResult(const fit::FitResult& result)
@@ -221,7 +243,8 @@ void PeakTable::markResult(const fit::FitResult& result)
         const std::pair<int, const fit::Estimate*> values[] = {
             {kTmColumn, &r.Tm}, {kImColumn, &r.Im}, {kEtColumn, &r.Et}, {kOrderColumn, &r.order},
             {kNuColumn, r.nu ? &*r.nu : nullptr},
-            {kNtColumn, r.Nt && signalUnit_ == "A" ? &*r.Nt : nullptr}};
+            {kNtColumn, r.Nt && signalUnit_ == "A" ? &*r.Nt : nullptr},
+        };
         for (const auto& [column, e] : values)
             if (e && std::isfinite(e->value) && std::isfinite(e->error) && e->error > 0 &&
                 e->error >= std::abs(e->value))

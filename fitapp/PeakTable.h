@@ -6,7 +6,7 @@
 // only then, Nt only for a signal in A. A value that is on its bound, entangled with
 // another, outside what traps have (ν beyond the fit's window, 100000–1E+23 Hz by
 // default) or not settled by the data (its error as large as itself) is marked in its
-// cell, the reason as the cell's tooltip.
+// cell, the reason as the cell's tooltip, until a value is typed over it.
 // Empty cells leave the start to the fit.
 //
 //   table.setSignalUnit("counts")      // the Im header reads "Im (counts)"
@@ -68,6 +68,7 @@ signals:
 private:
     void appendRow(const fit::PeakSetup& setup);
     void mark(int row, int column, const QString& why);
+    void unmarkEdited(QTableWidgetItem* cell);
     void markResult(const fit::FitResult& result);
     QString valueText(const std::optional<double>& value) const;
 

@@ -610,6 +610,13 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
             EXPECT_NE(t.item(c.row, c.column)->background(), t.item(0, kEtColumn)->background());
         }
     }
+    // Fixing a marked value keeps its mark; typing a start over it takes the mark away.
+    t.setFixed(1, kEtColumn, true);
+    EXPECT_EQ(t.markOf(1, kEtColumn), u("peak 2: Et is on its upper bound 3 eV"));
+    t.setValue(1, kEtColumn, u("0.75"));
+    EXPECT_EQ(t.markOf(1, kEtColumn), u(""));
+    EXPECT_EQ(t.item(1, kEtColumn)->background(), t.item(0, kEtColumn)->background());
+    EXPECT_EQ(t.item(1, kEtColumn)->toolTip(), u("チェックで値を固定"));
 }
 
 TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
