@@ -93,7 +93,8 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
 
 // The fit's chart drawn into `path`; false after telling why not.
 bool writePlot(const std::string& path, const PlotRequest& request, const fit::FitInput& in,
-               const fit::FitResult& result, const std::string& signalUnit)
+               const fit::FitResult& result, const std::string& signalUnit,
+               const std::string& signalName)
 {
 #ifdef TSC_WITHOUT_FIT_PLOT
     (void)path;
@@ -101,6 +102,7 @@ bool writePlot(const std::string& path, const PlotRequest& request, const fit::F
     (void)in;
     (void)result;
     (void)signalUnit;
+    (void)signalName;
     complain("--plot: this tsccurve was built without Qt");
     return false;
 #else
@@ -108,6 +110,7 @@ bool writePlot(const std::string& path, const PlotRequest& request, const fit::F
     data.T = in.T;
     data.I = in.I;
     data.signalUnit = signalUnit;
+    data.signalName = signalName;
     data.fitted = result.fitted;
     data.components = result.components;
     if (result.background.kind != fit::BackgroundKind::None)
@@ -253,7 +256,7 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
             !writeFile(outputFileFor(*command.componentsFile, i, count), fitio::componentsCsv(in, result)))
             status = kExitFailure;
         if (command.plot && !writePlot(outputFileFor(command.plot->fileName, i, count), *command.plot,
-                                       in, result, report.signalUnit))
+                                       in, result, report.signalUnit, curves[i]->layout.signalName))
             status = kExitFailure;
     }
     if (rates && tableToStdout) {

@@ -44,7 +44,7 @@ FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
     beta_->setObjectName("beta");
     area_ = new QLineEdit(QStringLiteral("1"), this);
     area_->setObjectName("area");
-    logarithmic_ = new QCheckBox(text("電流軸を対数にする(&L)"), this);
+    logarithmic_ = new QCheckBox(text("信号軸を対数にする(&L)"), this);
     logarithmic_->setObjectName("logarithmic");
 
     auto* form = new QFormLayout(this);
@@ -53,7 +53,7 @@ FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
     form->addRow(text("チャネル積分(&H)"), channel_);
     form->addRow(text("重み(&W)"), weighting_);
     form->addRow(text("昇温速度 K/min(&R)"), beta_);
-    form->addRow(text("試料面積 cm²(&A)"), area_);
+    form->addRow(text("試料面積 cm²(&S)"), area_);
     form->addRow(logarithmic_);
 }
 

@@ -1,5 +1,7 @@
 #include "FitWindow.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,6 +18,9 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -42,6 +48,17 @@ constexpr std::size_t kPreviewLines = 12;
 // The elapsed time beside the progress bar is renewed this often while a fit runs, well
 // inside the 100 ms within which the window must repaint.
 constexpr int kTickMilliseconds = 50;
+// The window's first size: inside a 1280 × 800 screen with its title bar and a panel,
+// and wide enough for every column of the peak table.
+constexpr int kDefaultWidth = 1240;
+constexpr int kDefaultHeight = 720;
+// The chart's share of the height beside the peak table's at the first size: the table
+// then shows four peaks, each on its two lines, without scrolling.
+constexpr int kChartHeight = 420;
+constexpr int kTableHeight = 250;
+// The warnings and the counts tried: five rows each, so that the left column fits the
+// first size with the import details folded.
+constexpr int kListHeight = 84;
 
 // The status line while a fit runs.
 QString progressText(const fit::FitProgressStep& step)
@@ -68,9 +85,21 @@ QString warningCaption(fit::WarningKind kind)
     return {};
 }
 
+// A button for an action, captioned with the action's key instead of its menu letter:
+// "当てはめ(&F)" with F5 -> "当てはめ (F5)". The menus' letters stay the menus' own; as a
+// button's they would take Alt+F from the ファイル menu, Alt+R from the heating rate.
+QString buttonCaption(const QAction* action)
+{
+    QString caption = action->text();
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
+    if (!action->shortcut().isEmpty())
+        caption += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+    return caption;
+}
+
 QPushButton* actionButton(QWidget* parent, QAction* action)
 {
-    auto* button = new QPushButton(action->text(), parent);
+    auto* button = new QPushButton(buttonCaption(action), parent);
     button->setToolTip(action->toolTip());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button, [button, action] {
@@ -96,7 +125,7 @@ FitWindow::FitWindow(QWidget* parent)
     table_->setDecimal(decimal_);
     chart_ = new fitchart::FitChart;
     chart_->setSeparators(userLocaleSeparators());
-    chart_->setMinimumSize(480, 360);
+    chart_->setMinimumSize(400, 240);
     job_ = new FitJob(this);
 
     buildActions();
@@ -113,7 +142,14 @@ FitWindow::FitWindow(QWidget* parent)
     statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     warnings_ = new QListWidget;
     warnings_->setObjectName("warnings");
-    warnings_->setMaximumWidth(280);
+    warnings_->setWordWrap(true);
+    warnings_->setMinimumHeight(60);
+    warnings_->setMaximumHeight(kListHeight);
+    counts_ = new QListWidget;
+    counts_->setObjectName("countsTried");
+    counts_->setMinimumHeight(60);
+    counts_->setMaximumHeight(kListHeight);
+    counts_->setToolTip(text("Enter またはダブルクリックで、そのピーク数で当てはめ直す"));
 
     fitButton_ = actionButton(nullptr, fit_);
     cancelButton_ = actionButton(nullptr, cancel_);
@@ -127,49 +163,63 @@ FitWindow::FitWindow(QWidget* parent)
     buttons->addWidget(fitButton_);
     buttons->addWidget(cancelButton_);
 
-    auto* side = new QVBoxLayout;
-    auto* statisticsCaption = new QLabel(text("結果"));
-    side->addWidget(statisticsCaption);
+    // The result stands in the left column, below the settings it came from, so that the
+    // peak table has the whole width under the chart.
+    auto* results = new QGroupBox(text("結果"));
+    auto* side = new QVBoxLayout(results);
     side->addWidget(statistics_);
     auto* warningsCaption = new QLabel(text("警告(&G)"));
     warningsCaption->setBuddy(warnings_);
     side->addWidget(warningsCaption);
     side->addWidget(warnings_);
+    auto* countsCaption = new QLabel(text("試したピーク数(&N)"));
+    countsCaption->setBuddy(counts_);
+    side->addWidget(countsCaption);
+    side->addWidget(counts_);
 
-    auto* tableRow = new QHBoxLayout;
-    auto* tableColumn = new QVBoxLayout;
+    auto* lower = new QWidget;
+    auto* tableColumn = new QVBoxLayout(lower);
     auto* tableCaption = new QLabel(text("ピーク(&P)"));
     tableCaption->setBuddy(table_);
     tableColumn->addWidget(tableCaption);
     tableColumn->addWidget(table_);
     tableColumn->addLayout(buttons);
-    tableRow->addLayout(tableColumn, 1);
-    tableRow->addLayout(side);
-    auto* lower = new QWidget;
-    lower->setLayout(tableRow);
 
     auto* right = new QSplitter(Qt::Vertical);
     right->addWidget(chart_);
     right->addWidget(lower);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    right->setSizes({kChartHeight, kTableHeight});
 
     auto* left = new QWidget;
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->addWidget(actionButton(left, open_));
     leftColumn->addWidget(import_);
     leftColumn->addWidget(settings_);
+    leftColumn->addWidget(results);
     leftColumn->addStretch();
+    // The import panel's details, opened, can take more than the height: the column then
+    // scrolls, the chart and the table keep their place.
+    auto* leftScroll = new QScrollArea;
+    leftScroll->setWidget(left);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setMinimumWidth(left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width());
 
     auto* main = new QSplitter(Qt::Horizontal);
-    main->addWidget(left);
+    main->addWidget(leftScroll);
     main->addWidget(right);
     main->setStretchFactor(1, 1);
     setCentralWidget(main);
     statusBar()->showMessage(text("ファイルを開いてください (Ctrl+O、またはウィンドウへドロップ)"));
-    resize(1200, 820);
+    resize(kDefaultWidth, kDefaultHeight);
 
     connect(import_, &ImportPanel::takeRequested, this, [this] { takeData(); });
+    connect(import_, &ImportPanel::choicesChanged, this, [this] { takeData(); });
+    connect(counts_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { fitPeakCount(item->data(Qt::UserRole).toInt()); });
     connect(table_, &PeakTable::peakShownChanged, this,
             [this](int row, bool shown) { chart_->setPeakShown(row, shown); });
     connect(settings_->logarithmicBox(), &QCheckBox::toggled, chart_,
@@ -290,17 +340,20 @@ bool FitWindow::openFile(const QString& fileName)
     openedFile_ = fileName;
     import_->showFile(fileName, lines);
     updateActions();
+    if (job_->running())
+        cancelFit();
     try {
-        const fitio::MeasuredCurve trial = fitio::importCurve(path, import_->choices());
-        import_->showLayout(trial.layout, trial.temperature.size());
-        import_->takeButton()->setFocus();
-        statusBar()->showMessage(text("読み込みの設定を確かめて「取り込む」を押してください"));
-        return true;
+        fitio::MeasuredCurve curve = fitio::importCurve(path, import_->choices());
+        takeCurve(std::move(curve));
     } catch (const fitio::ImportError& e) {
         import_->showError(QString::fromUtf8(e.what()));
         message(QString::fromUtf8(e.what()));
         return false;
     }
+    // Read without doubt: the choices fold away, the fit is the next step.
+    import_->setCollapsed(true);
+    fitButton_->setFocus();
+    return true;
 }
 
 bool FitWindow::takeData()
@@ -310,25 +363,35 @@ bool FitWindow::takeData()
     if (job_->running())
         cancelFit();
     try {
-        fitio::MeasuredCurve curve =
-            fitio::importCurve(QFile::encodeName(openedFile_).toStdString(), import_->choices());
-        import_->showLayout(curve.layout, curve.temperature.size());
-        curve_ = std::move(curve);
+        takeCurve(fitio::importCurve(QFile::encodeName(openedFile_).toStdString(), import_->choices()));
     } catch (const fitio::ImportError& e) {
         import_->showError(QString::fromUtf8(e.what()));
         message(QString::fromUtf8(e.what()));
         return false;
     }
+    return true;
+}
+
+void FitWindow::takeCurve(fitio::MeasuredCurve curve)
+{
+    import_->showLayout(curve.layout, curve.temperature.size());
+    curve_ = std::move(curve);
     result_.reset();
     fittedSetups_.clear();
+    countsTried_.clear();
+    countsCriterion_.clear();
+    countsFom_.clear();
     table_->setRows({});
+    table_->setSignalUnit(curve_->layout.signalUnit);
     warnings_->clear();
+    counts_->clear();
     statistics_->setText(text("当てはめ前"));
     setWindowTitle(QStringLiteral("tscfit — ") + QFileInfo(openedFile_).fileName());
-    statusBar()->showMessage(text("%1 点を取り込みました").arg(curve_->temperature.size()));
+    statusBar()->showMessage(text("%1 点を取り込みました。F5 で当てはめ (自動の初期値から)、"
+                                  "Ctrl+D でピーク検出")
+                                 .arg(curve_->temperature.size()));
     showChart();
     updateActions();
-    return true;
 }
 
 bool FitWindow::buildInput(fit::FitInput& input)
@@ -371,6 +434,24 @@ void FitWindow::startFit()
     fit::FitInput input;
     if (!buildInput(input))
         return;
+    runFit(std::move(input));
+}
+
+void FitWindow::fitPeakCount(int count)
+{
+    if (job_->running() || count < 1)
+        return;
+    task_ = Task::Fit;
+    fit::FitInput input;
+    if (!buildInput(input))
+        return;
+    input.peaks.clear();
+    input.peakCount = count;
+    runFit(std::move(input));
+}
+
+void FitWindow::runFit(fit::FitInput input)
+{
     fittedSetups_ = input.peaks;
     pendingInput_ = input;
     job_->start(std::move(input));
@@ -425,9 +506,16 @@ void FitWindow::jobFinished()
     result_ = r;
     fittedInput_ = pendingInput_;
     fittedSignalUnit_ = curve_ ? curve_->layout.signalUnit : std::string();
+    if (r.peakCountChosen && !r.criterionCounts.empty()) {
+        countsTried_ = r.criterionCounts;
+        countsCriterion_ = r.criterionValues;
+        countsFom_ = r.criterionFoms;
+        countsCriterionKind_ = r.criterion;
+    }
     table_->showResult(r, fittedSetups_);
     showChart();
     showStatistics();
+    showCountsTried();
     lastFitSeconds_ = clock_.nsecsElapsed() / 1e9;
     statusBar()->showMessage(text("当てはめが終わりました (%1 秒)")
                                  .arg(QString::number(lastFitSeconds_, 'f', 2)
@@ -451,6 +539,42 @@ void FitWindow::showStatistics()
         warnings_->addItem(warningCaption(w.kind) + text(": ") + QString::fromStdString(w.text));
 }
 
+void FitWindow::showCountsTried()
+{
+    counts_->clear();
+    const int shown = result_ ? static_cast<int>(result_->peaks.size()) : 0;
+    for (std::size_t i = 0; i < countsTried_.size(); ++i) {
+        const int count = countsTried_[i];
+        const double value = i < countsCriterion_.size() ? countsCriterion_[i] : fit::kNotAvailable;
+        const QString criterion = std::isfinite(value) ? numberText(value, decimal_) : text("∞ (見えないピーク)");
+        const double fom = i < countsFom_.size() ? countsFom_[i] : fit::kNotAvailable;
+        // Three digits of the FOM: enough to compare the counts, short enough for the column.
+        const QString fomText =
+            std::isfinite(fom)
+                ? text("  FOM %1 %").arg(QString::number(fom, 'g', 3).replace('.', QString::fromStdString(decimal_)))
+                : QString();
+        auto* item = new QListWidgetItem(text("%1 個  %2 %3%4")
+                                             .arg(count)
+                                             .arg(QString::fromStdString(fit::criterionName(countsCriterionKind_)),
+                                                  criterion, fomText));
+        item->setData(Qt::UserRole, count);
+        if (count == shown) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            item->setToolTip(text("表示中の当てはめ"));
+        }
+        if (count < 1) {
+            // The background alone: tried, but no fit of peaks to choose.
+            item->setFlags(Qt::NoItemFlags);
+            item->setToolTip(text("ピークなし (バックグラウンドだけ) は比べるためだけに試します"));
+        }
+        counts_->addItem(item);
+        if (count == shown)
+            counts_->setCurrentItem(item);
+    }
+}
+
 void FitWindow::showChart()
 {
     fitchart::FitChartData data;
@@ -458,6 +582,7 @@ void FitWindow::showChart()
         data.T = curve_->temperature;
         data.I = curve_->signal;
         data.signalUnit = curve_->layout.signalUnit;
+        data.signalName = curve_->layout.signalName;
     }
     if (result_ && result_->fitted.size() == data.T.size()) {
         data.fitted = result_->fitted;
@@ -484,6 +609,7 @@ void FitWindow::updateActions()
     addPeak_->setEnabled(!busy);
     removePeak_->setEnabled(!busy);
     table_->setEnabled(!busy);
+    counts_->setEnabled(!busy);
     for (QAction* a : exports_)
         a->setEnabled(result_.has_value() || (a == exports_.back() && data));
 }

@@ -1,14 +1,16 @@
 #pragma once
-// tscfit's window: open a measured curve (開く, Ctrl+O, drag and drop, the command line),
-// choose how it is read in the import panel, find peaks, edit and fix starting values in
-// the peak table, fit off the GUI thread (当てはめ, F5; 中止, Esc), read FOM, R² and the
-// warnings beside the table, export the report (CSV, JSON), the components (CSV) and the
+// tscfit's window: open a measured curve (開く, Ctrl+O, drag and drop, the command line)
+// and see it at once, change how it is read in the import panel (each change applied as
+// it is made), find peaks, edit and fix starting values in the peak table, fit off the
+// GUI thread (当てはめ, F5; 中止, Esc), read FOM, R², the warnings and the peak counts
+// tried beside the table, export the report (CSV, JSON), the components (CSV) and the
 // chart (PNG, SVG, PDF).
 //
 //   FitWindow w;
-//   w.openFile("run1.csv");   // preview and the choices found; nothing taken yet
-//   w.takeData();             // the curve on the chart
+//   w.openFile("run1.csv");   // preview, and the curve on the chart with the choices found
+//   w.takeData();             // read again with the panel's choices
 //   w.startFit();             // returns at once; fitFinished() when the result is shown
+//   w.fitPeakCount(3);        // the same with three peaks from automatic starts
 
 #include <functional>
 #include <optional>
@@ -49,8 +51,9 @@ public:
     explicit FitWindow(QWidget* parent = nullptr);
     ~FitWindow() override;
 
-    // Preview and trial reading; a file that cannot be read is reported and the data
-    // already taken stay. Returns whether the trial reading succeeded.
+    // Preview and reading with the choices detected; the curve is taken at once. A file
+    // that cannot be read is reported and the data already taken stay. Returns whether
+    // the curve was taken.
     bool openFile(const QString& fileName);
     // Reads the opened file with the panel's choices; on failure the data already taken
     // stay. Returns whether the data were taken.
@@ -58,6 +61,9 @@ public:
 
     void findPeaks();
     void startFit();
+    // A fit of `count` peaks from automatic starts, the table's rows left aside: a count
+    // from 試したピーク数 shown and kept.
+    void fitPeakCount(int count);
     void cancelFit();
     bool fitting() const;
 
@@ -76,6 +82,10 @@ public:
     QProgressBar* progress() const { return progress_; }
     QLabel* statistics() const { return statistics_; }
     QListWidget* warnings() const { return warnings_; }
+    // The peak counts the criterion tried, one row each ("3 個  BIC -4172.25  FOM 1.23 %"),
+    // the count shown in bold; a row's count is in Qt::UserRole. Activating a row (Enter,
+    // double click) fits that count.
+    QListWidget* countsTried() const { return counts_; }
     QAction* openAction() const { return open_; }
     QAction* fitAction() const { return fit_; }
     QAction* cancelAction() const { return cancel_; }
@@ -102,6 +112,9 @@ private:
     void chooseAndExport(FileRequest request);
     void jobFinished();
     void setBusy(bool busy);
+    void takeCurve(fitio::MeasuredCurve curve);
+    void runFit(fit::FitInput input);
+    void showCountsTried();
     void showChart();
     void showStatistics();
     void updateActions();
@@ -118,6 +131,7 @@ private:
     QLabel* elapsed_;
     QLabel* statistics_;
     QListWidget* warnings_;
+    QListWidget* counts_;
     QPushButton* fitButton_;
     QPushButton* cancelButton_;
     QAction* open_ = nullptr;
@@ -137,6 +151,11 @@ private:
     fit::FitInput pendingInput_;
     fit::FitInput fittedInput_;
     std::string fittedSignalUnit_;
+    // The counts the last criterion fit tried, kept while one of them is fitted alone.
+    std::vector<int> countsTried_;
+    std::vector<double> countsCriterion_;
+    std::vector<double> countsFom_;
+    fit::Criterion countsCriterionKind_ = fit::Criterion::Bic;
     Task task_ = Task::Fit;
     QElapsedTimer clock_;
     QTimer ticker_;

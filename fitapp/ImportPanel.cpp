@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Captions.h"
@@ -53,7 +54,8 @@ QString unitCaption(fitio::TemperatureUnit u)
 
 ImportPanel::ImportPanel(QWidget* parent) : QGroupBox(text("読み込み"), parent)
 {
-    preview_ = new QPlainTextEdit(this);
+    detailsArea_ = new QWidget(this);
+    preview_ = new QPlainTextEdit(detailsArea_);
     preview_->setObjectName("preview");
     preview_->setReadOnly(true);
     preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -61,40 +63,95 @@ ImportPanel::ImportPanel(QWidget* parent) : QGroupBox(text("読み込み"), pare
     preview_->setMaximumHeight(130);
     preview_->setTabChangesFocus(true);
 
-    delimiter_ = choiceBox(this, "delimiter", {"自動", "カンマ", "セミコロン", "タブ", "空白"});
-    decimal_ = choiceBox(this, "decimalMark", {"自動", "ピリオド", "カンマ"});
-    unit_ = choiceBox(this, "temperatureUnit", {"自動", "K", "°C"});
-    temperatureColumn_ = new QLineEdit(this);
+    delimiter_ = choiceBox(detailsArea_, "delimiter", {"自動", "カンマ", "セミコロン", "タブ", "空白"});
+    decimal_ = choiceBox(detailsArea_, "decimalMark", {"自動", "ピリオド", "カンマ"});
+    unit_ = choiceBox(detailsArea_, "temperatureUnit", {"自動", "K", "°C"});
+    temperatureColumn_ = new QLineEdit(detailsArea_);
     temperatureColumn_->setObjectName("temperatureColumn");
     temperatureColumn_->setPlaceholderText(text("1 列目"));
-    signalColumn_ = new QLineEdit(this);
+    signalColumn_ = new QLineEdit(detailsArea_);
     signalColumn_->setObjectName("signalColumn");
     signalColumn_->setPlaceholderText(text("2 列目"));
-    layout_ = new QLabel(this);
+    layout_ = new QLabel(detailsArea_);
     layout_->setObjectName("layout");
     layout_->setWordWrap(true);
     layout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    take_ = new QPushButton(text("取り込む(&T)"), this);
+    take_ = new QPushButton(text("取り込む(&T)"), detailsArea_);
     take_->setObjectName("take");
     take_->setEnabled(false);
+    take_->setToolTip(text("選んだ設定でファイルを読み直す"));
+    summary_ = new QLabel(this);
+    summary_->setObjectName("summary");
+    summary_->setWordWrap(true);
+    summary_->setVisible(false);
+    details_ = new QToolButton(this);
+    details_->setObjectName("details");
+    details_->setText(text("読み込みの設定(&V)"));
+    details_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    details_->setCheckable(true);
+    details_->setChecked(true);
+    details_->setArrowType(Qt::DownArrow);
+    details_->setAutoRaise(true);
 
     auto* form = new QFormLayout;
     form->addRow(text("区切り(&D)"), delimiter_);
     form->addRow(text("小数点(&M)"), decimal_);
     form->addRow(text("温度の単位(&U)"), unit_);
     form->addRow(text("温度の列(&C)"), temperatureColumn_);
-    form->addRow(text("電流の列(&I)"), signalColumn_);
+    form->addRow(text("信号の列(&I)"), signalColumn_);
 
+    auto* inner = new QVBoxLayout(detailsArea_);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(preview_);
+    inner->addLayout(form);
+    inner->addWidget(layout_);
+    inner->addWidget(take_);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(preview_);
-    column->addLayout(form);
-    column->addWidget(layout_);
-    column->addWidget(take_);
+    column->addWidget(summary_);
+    column->addWidget(details_);
+    column->addWidget(detailsArea_);
 
     connect(take_, &QPushButton::clicked, this, &ImportPanel::takeRequested);
-    connect(temperatureColumn_, &QLineEdit::returnPressed, this, &ImportPanel::takeRequested);
-    connect(signalColumn_, &QLineEdit::returnPressed, this, &ImportPanel::takeRequested);
+    connect(temperatureColumn_, &QLineEdit::returnPressed, this, [this] {
+        lastTemperatureColumn_ = temperatureColumn_->text();
+        emit takeRequested();
+    });
+    connect(signalColumn_, &QLineEdit::returnPressed, this, [this] {
+        lastSignalColumn_ = signalColumn_->text();
+        emit takeRequested();
+    });
+    connect(temperatureColumn_, &QLineEdit::editingFinished, this,
+            [this] { columnLeft(temperatureColumn_, lastTemperatureColumn_); });
+    connect(signalColumn_, &QLineEdit::editingFinished, this,
+            [this] { columnLeft(signalColumn_, lastSignalColumn_); });
+    for (QComboBox* box : {delimiter_, decimal_, unit_})
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+            if (!filling_)
+                emit choicesChanged();
+        });
+    connect(details_, &QToolButton::toggled, this, [this](bool shown) { setCollapsed(!shown); });
 }
+
+void ImportPanel::columnLeft(QLineEdit* edit, QString& last)
+{
+    if (filling_ || edit->text() == last)
+        return;
+    last = edit->text();
+    emit choicesChanged();
+}
+
+void ImportPanel::setCollapsed(bool collapsed)
+{
+    detailsArea_->setVisible(!collapsed);
+    summary_->setVisible(collapsed && !summary_->text().isEmpty());
+    details_->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
+    if (details_->isChecked() == collapsed) {
+        const QSignalBlocker quiet(details_);
+        details_->setChecked(!collapsed);
+    }
+}
+
+bool ImportPanel::collapsed() const { return detailsArea_->isHidden(); }
 
 void ImportPanel::showFile(const QString& fileName, const std::vector<std::string>& lines)
 {
@@ -103,12 +160,17 @@ void ImportPanel::showFile(const QString& fileName, const std::vector<std::strin
     for (std::size_t i = 0; i < lines.size(); ++i)
         shown += QStringLiteral("%1: %2\n").arg(i + 1, 3).arg(QString::fromLocal8Bit(lines[i].c_str()));
     preview_->setPlainText(shown);
+    filling_ = true;
     delimiter_->setCurrentIndex(0);
     decimal_->setCurrentIndex(0);
     unit_->setCurrentIndex(0);
     temperatureColumn_->clear();
     signalColumn_->clear();
+    lastTemperatureColumn_.clear();
+    lastSignalColumn_.clear();
+    filling_ = false;
     layout_->clear();
+    summary_->clear();
     take_->setEnabled(true);
 }
 
@@ -124,7 +186,14 @@ void ImportPanel::showLayout(const fitio::ImportLayout& layout, std::size_t poin
             name += QStringLiteral(" (%1)").arg(QString::fromStdString(layout.columnNames[index]));
         return name;
     };
-    layout_->setText(text("区切り %1、小数点 %2、温度 %3、%4、温度 %5、電流 %6、データ %7–%8 行目、%9 点")
+    auto shortName = [&](std::size_t index) {
+        return index < layout.columnNames.size() ? QString::fromStdString(layout.columnNames[index])
+                                                 : QString::number(index + 1) + text(" 列目");
+    };
+    summary_->setText(text("%1 点、温度 %2、信号 %3")
+                          .arg(points)
+                          .arg(shortName(layout.temperatureIndex), shortName(layout.signalIndex)));
+    layout_->setText(text("区切り %1、小数点 %2、温度 %3、%4、温度 %5、信号 %6、データ %7–%8 行目、%9 点")
                          .arg(delimiterCaption(c.delimiter), decimalCaption(c.decimalMark),
                               unitCaption(c.temperatureUnit), header,
                               columnName(layout.temperatureIndex), columnName(layout.signalIndex))
@@ -133,7 +202,11 @@ void ImportPanel::showLayout(const fitio::ImportLayout& layout, std::size_t poin
                          .arg(points));
 }
 
-void ImportPanel::showError(const QString& message) { layout_->setText(message); }
+void ImportPanel::showError(const QString& message)
+{
+    layout_->setText(message);
+    setCollapsed(false);
+}
 
 fitio::ImportChoices ImportPanel::choices() const
 {

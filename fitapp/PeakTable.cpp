@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
 #include "Captions.h"
 #include "NumberCell.h"
+#include "fitio/ImportChoices.h"
 
 namespace tsc::fitapp {
 
@@ -73,6 +76,38 @@ std::vector<int> setupOfPeak(const fit::FitResult& result, const std::vector<fit
 
 constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColumn};
 
+// The marked cell's background: a pale amber that black text stays readable on.
+const QColor kMarkColour(255, 228, 181);
+// A marked cell's reasons, and the text they were about.
+constexpr int kMarkRole = Qt::UserRole + 1;
+constexpr int kMarkedTextRole = Qt::UserRole + 2;
+
+// The column of a parameter the fit names in a warning; -1 for the background's.
+int columnOfParameter(const std::string& parameter)
+{
+    if (parameter == "Tm") return kTmColumn;
+    if (parameter == "Im") return kImColumn;
+    if (parameter == "Et") return kEtColumn;
+    if (parameter == "order") return kOrderColumn;
+    if (parameter == "nu") return kNuColumn;
+    return -1;
+}
+
+// Cells drawn with the error on a line of its own: "0.8012\n± 0.0003". The item keeps its
+// one-line text, which an edit starts from and the tests read.
+class TwoLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // A line separator, as Qt's own delegate makes of a line end in a text.
+        option->text.replace(QStringLiteral(" ± "), QString(QChar::LineSeparator) + QStringLiteral("± "));
+    }
+};
+
 // The model cell is edited in a combo box, opened from the keyboard (F2, typing) as any
 // other cell, rather than a combo box standing in the cell, which Tab would not reach.
 class ModelDelegate : public QStyledItemDelegate {
@@ -129,6 +164,9 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent
                                text("ν (Hz)"), text("Nt (cm⁻²)")});
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setVisible(false);
+    setItemDelegate(new TwoLineDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(true);
@@ -138,7 +176,82 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_ && item->column() == kShownColumn)
             emit peakShownChanged(item->row(), item->checkState() == Qt::Checked);
+        // A value typed over a marked one is the user's start, no longer the fit's.
+        if (!filling_)
+            unmarkEdited(item);
     });
+}
+
+void PeakTable::setSignalUnit(const std::string& unit)
+{
+    signalUnit_ = unit.empty() ? std::string(fitio::kArbitraryUnit) : unit;
+    const QString shown =
+        signalUnit_ == fitio::kArbitraryUnit ? text("任意単位") : QString::fromStdString(signalUnit_);
+    setHorizontalHeaderItem(kImColumn, new QTableWidgetItem(QStringLiteral("Im (%1)").arg(shown)));
+}
+
+void PeakTable::mark(int row, int column, const QString& why)
+{
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell)
+        return;
+    const QString before = cell->data(kMarkRole).toString();
+    const QString all = before.isEmpty() ? why : before + "\n" + why;
+    cell->setData(kMarkRole, all);
+    cell->setData(kMarkedTextRole, cell->text());
+    cell->setToolTip(all);
+    cell->setBackground(QBrush(kMarkColour));
+}
+
+void PeakTable::unmarkEdited(QTableWidgetItem* cell)
+{
+    if (cell->data(kMarkRole).toString().isEmpty() || cell->text() == cell->data(kMarkedTextRole).toString())
+        return;
+    filling_ = true;
+    cell->setData(kMarkRole, QVariant());
+    cell->setData(kMarkedTextRole, QVariant());
+    cell->setBackground(QBrush());
+    cell->setToolTip(cell->column() == kNuColumn || cell->column() == kNtColumn ? QString()
+                                                                                 : text("チェックで値を固定"));
+    filling_ = false;
+}
+
+QString PeakTable::markOf(int row, PeakColumn column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->data(kMarkRole).toString() : QString();
+}
+
+void PeakTable::markResult(const fit::FitResult& result)
+{
+    const int rows = rowCount();
+    for (const fit::FitWarning& w : result.warnings) {
+        const QString why = QString::fromStdString(w.text);
+        if (w.peak >= 0 && w.peak < rows && columnOfParameter(w.parameter) >= 0)
+            mark(w.peak, columnOfParameter(w.parameter), why);
+        if (w.otherPeak >= 0 && w.otherPeak < rows && columnOfParameter(w.otherParameter) >= 0 &&
+            (w.otherPeak != w.peak || w.otherParameter != w.parameter))
+            mark(w.otherPeak, columnOfParameter(w.otherParameter), why);
+    }
+    // The fit's own window of frequency factors (the literature's trap levels), or its
+    // default where the fit was let range beyond it: a ν outside is no trap's.
+    const fit::FrequencyWindow window = result.nuRange.value_or(fit::FrequencyWindow{});
+    const QString outside = text("ν が捕獲準位の範囲 (%1–%2 Hz) の外です")
+                                .arg(numberText(window.lower, decimal_), numberText(window.upper, decimal_));
+    for (int row = 0; row < rows && row < static_cast<int>(result.peaks.size()); ++row) {
+        const fit::PeakResult& r = result.peaks[static_cast<std::size_t>(row)];
+        const std::pair<int, const fit::Estimate*> values[] = {
+            {kTmColumn, &r.Tm}, {kImColumn, &r.Im}, {kEtColumn, &r.Et}, {kOrderColumn, &r.order},
+            {kNuColumn, r.nu ? &*r.nu : nullptr},
+            {kNtColumn, r.Nt && signalUnit_ == "A" ? &*r.Nt : nullptr},
+        };
+        for (const auto& [column, e] : values)
+            if (e && std::isfinite(e->value) && std::isfinite(e->error) && e->error > 0 &&
+                e->error >= std::abs(e->value))
+                mark(row, column, text("標準誤差が値より大きく、データからは決まっていません"));
+        if (r.nu && !(r.nu->value >= window.lower && r.nu->value <= window.upper))
+            mark(row, kNuColumn, outside);
+    }
 }
 
 QString PeakTable::valueText(const std::optional<double>& value) const
@@ -210,10 +323,14 @@ void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::
             item(row, column)->setCheckState(wasFixed ? Qt::Checked : Qt::Unchecked);
         }
         item(row, kNuColumn)->setText(r.nu ? estimateText(*r.nu, decimal_) : QString());
-        item(row, kNtColumn)->setText(r.Nt ? estimateText(*r.Nt, decimal_) : QString());
+        if (signalUnit_ == "A")
+            item(row, kNtColumn)->setText(r.Nt ? estimateText(*r.Nt, decimal_) : QString());
+        else
+            item(row, kNtColumn)->setToolTip(text("Nt は信号が電流 (A) のときだけ求まります"));
         if (p < shown.size() && !shown[p])
             item(row, kShownColumn)->setCheckState(Qt::Unchecked);
     }
+    markResult(result);
     filling_ = false;
 }
 

@@ -2,8 +2,14 @@
 // The peak table: one row per peak — 表示 (shown on the chart), モデル, Tm, Im, Et, 次数,
 // ν, Nt. Tm, Im, Et and 次数 are starting values the user may type, each with a check box
 // that fixes it; after a fit every cell shows the value with its standard error
-// ("0.8012 ± 0.0003"), ν and Nt only then. Empty cells leave the start to the fit.
+// ("0.8012 ± 0.0003", drawn on two lines so that every column stays narrow), ν and Nt
+// only then, Nt only for a signal in A. A value that is on its bound, entangled with
+// another, outside what traps have (ν beyond the fit's window, 100000–1E+23 Hz by
+// default) or not settled by the data (its error as large as itself) is marked in its
+// cell, the reason as the cell's tooltip, until a value is typed over it.
+// Empty cells leave the start to the fit.
 //
+//   table.setSignalUnit("counts")      // the Im header reads "Im (counts)"
 //   table.setRows({});                  // no peaks: the fit finds them itself
 //   table.addPeak(PeakModel::FirstOrder) // an empty row
 //   table.setups('.') -> one PeakSetup per row; throws PeakTableError
@@ -33,6 +39,11 @@ public:
     explicit PeakTable(QWidget* parent = nullptr);
 
     void setDecimal(const std::string& decimal) { decimal_ = decimal; }
+    // The signal's unit (fitio's ImportLayout: "A", "counts", "arbitrary"), for the Im
+    // header and Nt.
+    void setSignalUnit(const std::string& unit);
+    // Whether a cell is marked, and why (its tooltip); "" for an unmarked cell.
+    QString markOf(int row, PeakColumn column) const;
 
     // Rows from set-ups (find peaks, or starts kept across fits).
     void setRows(const std::vector<fit::PeakSetup>& setups);
@@ -56,9 +67,13 @@ signals:
 
 private:
     void appendRow(const fit::PeakSetup& setup);
+    void mark(int row, int column, const QString& why);
+    void unmarkEdited(QTableWidgetItem* cell);
+    void markResult(const fit::FitResult& result);
     QString valueText(const std::optional<double>& value) const;
 
     std::string decimal_ = ".";
+    std::string signalUnit_ = "arbitrary";
     bool filling_ = false;
 };
 

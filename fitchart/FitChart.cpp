@@ -200,8 +200,8 @@ void FitChart::rebuild()
     else
         curvePane_->setAxisScaleEngine(QwtPlot::yLeft, new QwtLinearScaleEngine);
 
-    const QString unit = QString::fromStdString(data_.signalUnit);
-    curvePane_->setAxisTitle(QwtPlot::yLeft, unit.isEmpty() ? text("電流") : text("電流 (") + unit + ")");
+    curvePane_->setAxisTitle(QwtPlot::yLeft,
+                             QString::fromStdString(signalTitle(data_.signalName, data_.signalUnit)));
     residualPane_->setAxisTitle(QwtPlot::yLeft, text("残差"));
     residualPane_->setAxisTitle(QwtPlot::xBottom, text("温度 (K)"));
 

@@ -2,6 +2,22 @@
 
 namespace tsc::fitchart {
 
+std::string signalTitle(const std::string& name, const std::string& unit)
+{
+    const std::string shownName = name.empty() ? "信号" : name;
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    // A column named after its unit ("counts") says it once.
+    if (!name.empty() && lower(unit) == lower(name))
+        return shownName;
+    const std::string shownUnit = unit.empty() || unit == "arbitrary" ? "任意単位" : unit;
+    return shownName + " (" + shownUnit + ")";
+}
+
 std::vector<double> residuals(const FitChartData& data)
 {
     std::vector<double> r;

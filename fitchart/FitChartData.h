@@ -15,7 +15,7 @@ namespace tsc::fitchart {
 struct FitChartData {
     std::vector<double> T;  // K, rising
     std::vector<double> I;  // the measured signal
-    std::string signalUnit; // "A", or "" when the file names none
+    std::string signalUnit; // "A", "counts", "arbitrary" ("" is "arbitrary")
 
     // Empty before a fit; otherwise each one value per temperature.
     std::vector<double> fitted;
@@ -25,7 +25,16 @@ struct FitChartData {
     std::vector<bool> peakShown;        // one per component; missing entries are shown
 
     bool logarithmic = false; // the current axis
+    std::string signalName;   // the header's name of the signal column, "" for none
 };
+
+// The signal axis' title, from the header's name and unit (UTF-8):
+//   signalTitle("I", "A")              -> "I (A)"
+//   signalTitle("Counts", "counts")    -> "Counts"
+//   signalTitle("", "arbitrary")       -> "信号 (任意単位)"
+//   signalTitle("TL", "")              -> "TL (任意単位)"
+//   signalTitle("", "pA")              -> "信号 (pA)"
+std::string signalTitle(const std::string& name, const std::string& unit);
 
 // The measured signal minus the fitted sum at every point; empty before a fit.
 std::vector<double> residuals(const FitChartData& data);

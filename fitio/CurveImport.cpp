@@ -219,6 +219,15 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// A photon counter's column, whose readings are counts: "counts", "Counts", "cts".
+bool isCountName(std::string_view name)
+{
+    for (std::string_view counts : {"counts", "count", "cts"})
+        if (sameName(name, counts))
+            return true;
+    return false;
+}
+
 std::string joined(const std::vector<std::string>& names)
 {
     std::string out;
@@ -326,8 +335,14 @@ void Importer::start(std::string_view line, std::size_t number)
     if (layout.temperatureIndex == layout.signalIndex)
         fail(number, "the temperature and the signal are both column " +
                          std::to_string(layout.temperatureIndex + 1));
-    if (!layout.columnNames.empty())
-        layout.signalUnit = std::string(splitUnit(layout.columnNames[layout.signalIndex]).unit);
+    if (!layout.columnNames.empty()) {
+        const NameAndUnit signal = splitUnit(layout.columnNames[layout.signalIndex]);
+        layout.signalName = signal.name;
+        if (!signal.unit.empty())
+            layout.signalUnit = signal.unit;
+        else if (isCountName(signal.name))
+            layout.signalUnit = "counts";
+    }
     resolveUnits(number);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ImportChoices.h"
 #include "ReportNumbers.h"
 
 namespace tsc::fitio {
@@ -134,7 +135,7 @@ std::string joinedJson(const std::vector<std::string>& items, char open, char cl
 
 std::string signalUnitOf(const FitReport& report)
 {
-    return report.signalUnit.empty() ? "A" : report.signalUnit;
+    return report.signalUnit.empty() ? std::string(kArbitraryUnit) : report.signalUnit;
 }
 
 std::string heatingRateObject(const fit::HeatingRateResult& h)
@@ -251,7 +252,10 @@ std::string fitTable(const FitReport& report, std::string_view separator)
         out += "    Eτ " + plain(ps.Etau, separator) + " eV, Eδ " + plain(ps.Edelta, separator) + " eV, Eω " +
                plain(ps.Eomega, separator) + " eV\n";
     }
-    if (!amperes)
+    if (unit == kArbitraryUnit)
+        out += "\nnote: the file names no unit for the signal; Im and the area are in its own "
+               "units, and Nt (which needs A) is not given\n";
+    else if (!amperes)
         out += "\nnote: the header gives the signal in " + unit +
                "; Im and the area are in that unit, and Nt (which needs A) is not given\n";
     if (!r.warnings.empty()) {

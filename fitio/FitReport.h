@@ -36,7 +36,8 @@ struct FitReport {
     const CrossChecks* crossChecks = nullptr;
     // The heating-rate method over all the files of a run: shown in each file's JSON.
     const fit::HeatingRateResult* heatingRate = nullptr;
-    std::string signalUnit;               // the header's unit of the signal, "" for none
+    std::string signalUnit;               // the import's unit of the signal ("A", "counts",
+                                          // "arbitrary"); "" is "arbitrary"
     ReadingFalls falls;                   // the readings whose temperature fell or repeated
 };
 

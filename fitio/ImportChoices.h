@@ -36,6 +36,9 @@ struct ImportChoices {
     std::optional<double> heatingRate;
 };
 
+// The signal's unit where the file names none.
+inline constexpr std::string_view kArbitraryUnit = "arbitrary";
+
 // What reading a file settled: every choice resolved, and where things were found.
 // A choice that the file never needed stays Detect (a decimal mark in a file of integers).
 struct ImportLayout {
@@ -45,9 +48,14 @@ struct ImportLayout {
     std::size_t columnCount = 0;
     std::size_t temperatureIndex = 0;       // from 0
     std::size_t signalIndex = 1;
-    std::string signalUnit;                 // as the header writes it, "" when it gives none
+    // The signal's unit as the header writes it ("A", "pA"), "counts" for a column named
+    // counts or cts, "arbitrary" when the header gives none.
+    std::string signalUnit{kArbitraryUnit};
     std::size_t firstDataLine = 0;
     std::size_t lastDataLine = 0;
+    // The signal column's header name without its unit ("I" of "I (A)", "counts"), ""
+    // without a header.
+    std::string signalName;
 };
 
 // Names for messages and reports: "comma", "semicolon", "tab", "spaces", "detect";

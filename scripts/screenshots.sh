@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the window on a virtual X server (Xvfb), driving it with
-# xdotool as a user would with the keyboard:
-#   scripts/screenshots.sh [BUILD] [FOLDER]   -> FOLDER/window.png, graph-tab.png,
-#                                                graph-tab-nu.png, save-dialog.png
+# Takes the README's pictures of the windows on a virtual X server (Xvfb), driving them
+# with xdotool as a user would with the keyboard:
+#   scripts/screenshots.sh [BUILD] [FOLDER] [DATA]
+#       -> FOLDER/window.png, graph-tab.png, graph-tab-nu.png, save-dialog.png, and from
+#          DATA/flint-tl/tl09.csv (a measured glow curve; DATA defaults to ../shared/data)
+#          FOLDER/tscfit-open.png and tscfit.png
+# Only the pictures go into FOLDER, never the data.
 set -euo pipefail
 build=${1:-build}
 folder=${2:-docs}
+data=${3:-../shared/data}
 here=$(cd "$(dirname "$0")" && pwd)
 display=:${TSC_SCREENSHOT_DISPLAY:-97}
 
@@ -66,3 +70,28 @@ dialog=$(xdotool search --sync --onlyvisible --all --pid "$program" --class tscc
 grab "$dialog" save-dialog.png
 keys Escape
 stop
+
+# tscfit on a measured glow curve, from its command line: the curve as it opens, then the
+# settings for the record (5 K/s = 300 K/min, each reading a channel's mean, the
+# black-body rise as an exponential background) and F5.
+curve="$data/flint-tl/tl09.csv"
+if [ ! -r "$curve" ]; then
+  echo "screenshots.sh: $curve not found; the tscfit pictures are left as they are" >&2
+  exit 0
+fi
+settings=$(mktemp -d)
+XDG_CONFIG_HOME=$settings "$build/tscfit" "$curve" >/dev/null 2>&1 &
+program=$!
+window=$(xdotool search --sync --onlyvisible --pid "$program" --name '^tscfit' | head -n 1)
+# Without a window manager nothing gives the window the keyboard.
+xdotool windowfocus --sync "$window"
+grab "$window" tscfit-open.png
+keys alt+r ctrl+a
+xdotool type --delay 50 -- '300'
+keys alt+h Down alt+b End F5
+# The fit's end: the status line is not visible to xdotool, so wait well beyond the fit's
+# time (4 s on the shared development machine).
+sleep 20
+grab "$window" tscfit.png
+stop
+rm -rf "$settings"

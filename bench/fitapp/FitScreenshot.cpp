@@ -1,4 +1,5 @@
-// The README's picture of tscfit: the window after a fit of the four-peak sample.
+// A picture of tscfit after a fit of the four-peak sample (the README's come from
+// scripts/screenshots.sh, on a measured curve).
 // Run (one line):
 //   xvfb-run -a build/bench/fitapp/tsc_fitapp_screenshot docs/tscfit.png
 //       tests/fitapp/fixtures/four-peaks.csv

@@ -260,6 +260,33 @@ TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
     EXPECT_EQ(csv.rfind("T (K),measured,fitted,peak 1,background,residual\n200,1.092176069172296e-18,", 0), 0u) << csv;
 }
 
+TEST_F(FitProgram, TheReportAndJsonGiveTheSignalsUnitFromTheHeader)
+{
+    // One peak, tsccurve's own curve, under three headers.
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    ASSERT_EQ(curve.exitCode, 0) << curve.err;
+    const struct {
+        const char* name;
+        std::string header;
+        const char* unit;
+    } cases[] = {
+        {"amperes.txt", "T (K)  I (A)\n", "A"},
+        {"counts.txt", "T (K)  counts\n", "counts"},
+        {"bare.txt", "", "arbitrary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name, c.header + curve.out);
+        const ProgramResult table = fit({path, "--beta", "2", "--area", "1", "--peaks", "1", "--background", "none"});
+        ASSERT_EQ(table.exitCode, 0) << table.err;
+        EXPECT_NE(table.out.find(" " + std::string(c.unit) + "\n  Et "), std::string::npos) << table.out;
+        EXPECT_EQ(table.out.find("\n  Nt ") != std::string::npos, std::string(c.unit) == "A") << table.out;
+        const ProgramResult json = fit({path, "--beta", "2", "--peaks", "1", "--background", "none", "--json", "-"});
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        EXPECT_NE(json.out.find(",\"signalUnit\":\"" + std::string(c.unit) + "\","), std::string::npos) << json.out;
+    }
+}
+
 #ifndef TSC_CORE_ONLY_BUILD
 TEST_F(FitProgram, PlotDrawsEachFormatOnePicturePerFile)
 {

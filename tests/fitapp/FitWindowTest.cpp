@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -18,8 +22,14 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QStatusBar>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QUrl>
+#include <qwt_plot.h>
 #include <qwt_plot_curve.h>
+
+#include <limits>
 
 #include "FitWindowFixture.h"
 #include "support/QStringPrinter.h"
@@ -78,7 +88,7 @@ protected:
             inputs.push_back(in);
             return twoPeakResult();
         });
-        ASSERT_TRUE(window.openFile(write("three.txt", "T I\n300 3\n310 5\n320 2.5\n")));
+        ASSERT_TRUE(window.openFile(write("three.txt", "T (K)  I (A)\n300 3\n310 5\n320 2.5\n")));
         ASSERT_TRUE(window.takeData());
     }
 
@@ -108,6 +118,25 @@ TEST(CommandLine, FileHelpAndBadArguments)
     EXPECT_TRUE(window.importPanel()->takeButton()->isEnabled());
 }
 
+TEST(CommandLine, TheFileNamedIsOnTheChartWithoutAnyFurtherAction)
+{
+    FitWindow window;
+    std::vector<QString> messages;
+    window.setMessageSink([&messages](const QString& t) { messages.push_back(t); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(applyCommandLine(window, {fixture("four-peaks.csv")}), std::nullopt);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.curve().has_value());
+    EXPECT_EQ(window.chart()->curves()[0]->dataSize(), 251u);
+    EXPECT_EQ(window.chart()->curves()[0]->sample(0), QPointF(150, 4.807925212528101e-13));
+    EXPECT_TRUE(window.fitAction()->isEnabled());
+    EXPECT_TRUE(window.importPanel()->collapsed());
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              u("251 点を取り込みました。F5 で当てはめ (自動の初期値から)、Ctrl+D でピーク検出"));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST(CommandLine, ProgramUsage)
 {
     QProcess help;
@@ -122,7 +151,7 @@ TEST(CommandLine, ProgramUsage)
     EXPECT_TRUE(bad.readAllStandardError().endsWith(kUsage));
 }
 
-TEST_F(FitWindowTest, OpenActionShowsThePreviewAndTheChoicesFoundThenTakes)
+TEST_F(FitWindowTest, OpenActionShowsThePreviewAndTheCurveAtOnce)
 {
     chosen = fixture("four-peaks.csv");
     window.openAction()->trigger();
@@ -133,10 +162,17 @@ TEST_F(FitWindowTest, OpenActionShowsThePreviewAndTheChoicesFoundThenTakes)
     EXPECT_EQ(preview[1], u("  2: 150,4.807925212528101e-13"));
     EXPECT_EQ(window.importPanel()->layoutLabel()->text(),
               u("区切り カンマ、小数点 ピリオド、温度 K、ヘッダー 1 行目、温度 1 列目 (T (K))、"
-                "電流 2 列目 (I (A))、データ 2–252 行目、251 点"));
-    EXPECT_FALSE(window.curve().has_value()) << "nothing is taken before 取り込む";
-    EXPECT_FALSE(window.fitAction()->isEnabled());
+                "信号 2 列目 (I (A))、データ 2–252 行目、251 点"));
+    EXPECT_EQ(window.importPanel()->summaryLabel()->text(),
+              u("251 点、温度 T (K)、信号 I (A)"));
+    ASSERT_TRUE(window.curve().has_value()) << "taken with the choices detected";
+    EXPECT_TRUE(window.importPanel()->collapsed());
+    EXPECT_TRUE(window.importPanel()->summaryLabel()->isVisible());
+    EXPECT_TRUE(window.fitAction()->isEnabled());
 
+    // 取り込む reads the file again with the panel's choices.
+    window.importPanel()->detailsButton()->click();
+    EXPECT_FALSE(window.importPanel()->collapsed());
     QTest::mouseClick(window.importPanel()->takeButton(), Qt::LeftButton);
     ASSERT_TRUE(window.curve().has_value());
     EXPECT_EQ(window.curve()->temperature.size(), 251u);
@@ -157,6 +193,8 @@ TEST_F(FitWindowTest, DroppedFileIsOpened)
     QCoreApplication::sendEvent(&window, &drop);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.importPanel()->preview()->toPlainText().startsWith(u("  1: T (K),I (A)")));
+    ASSERT_TRUE(window.curve().has_value()) << "a dropped file is on the chart at once";
+    EXPECT_EQ(window.chart()->curves()[0]->dataSize(), 251u);
 }
 
 TEST_F(FitWindowTest, ImportChoicesChangeWhatIsTaken)
@@ -188,6 +226,103 @@ TEST_F(FitWindowTest, ImportChoicesChangeWhatIsTaken)
     }
     EXPECT_TRUE(window.importPanel()->layoutLabel()->text().startsWith(u("区切り セミコロン、小数点 カンマ、温度 °C")))
         << window.importPanel()->layoutLabel()->text().toStdString();
+}
+
+TEST_F(FitWindowTest, AChoiceAppliesAsItChangesAndAFailedReadingKeepsTheOldCurve)
+{
+    openFourPeaks();
+    ImportPanel& p = *window.importPanel();
+    p.detailsButton()->click();
+    p.delimiterBox()->setCurrentIndex(2); // セミコロン: the comma table is one column
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], fixture("four-peaks.csv") +
+                               u(":2: one column; expected two or more (temperature and signal), "
+                                 "separated by semicolon"));
+    EXPECT_EQ(p.layoutLabel()->text(), messages[0]);
+    ASSERT_TRUE(window.curve().has_value());
+    EXPECT_EQ(window.curve()->temperature.size(), 251u);
+    EXPECT_EQ(window.chart()->curves()[0]->dataSize(), 251u);
+    EXPECT_EQ(window.chart()->curves()[0]->sample(0), QPointF(150, 4.807925212528101e-13));
+
+    p.delimiterBox()->setCurrentIndex(0);
+    EXPECT_EQ(messages.size(), 1u);
+    p.unitBox()->setCurrentIndex(2); // °C against the header's K
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], fixture("four-peaks.csv") + u(":1: the header gives column 1 in K, but °C was chosen"));
+    EXPECT_EQ(window.curve()->temperature.front(), 150);
+
+    // A column typed and left applies once; leaving it unchanged reads nothing again.
+    p.unitBox()->setCurrentIndex(0);
+    const QString file = write("three-columns.csv", "T (K),x,I (pA)\n300,7,1\n301,8,2\n");
+    ASSERT_TRUE(window.openFile(file));
+    p.detailsButton()->click();
+    p.signalColumnEdit()->setFocus();
+    QTest::keyClicks(p.signalColumnEdit(), "3");
+    p.temperatureColumnEdit()->setFocus();
+    EXPECT_EQ(window.curve()->signal, (std::vector<double>{1, 2}));
+    EXPECT_EQ(window.chart()->data().signalUnit, "pA");
+    p.signalColumnEdit()->setFocus();
+    p.temperatureColumnEdit()->setFocus();
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(FitWindowTest, AxisTitleTableHeaderAndReportFollowTheHeadersSignal)
+{
+    const struct {
+        const char* file;
+        const char* contents;
+        const char* title;
+        const char* imHeader;
+        const char* unit;
+    } cases[] = {
+        {"tl.csv", "# heating 5 K/s\nT (K),counts\n300,74\n301,57\n302,73\n", "counts", "Im (counts)", "counts"},
+        {"tsc.txt", "T (K)  I (A)\n300  1e-12\n301  2e-12\n302  1e-12\n", "I (A)", "Im (A)", "A"},
+        {"de.csv", "Temperature [K]; Signal [pA]\n300;1,5\n301;2,5\n302;1\n", "Signal (pA)", "Im (pA)", "pA"},
+        {"bare.txt", "300 1\n301 2\n302 1\n", "信号 (任意単位)", "Im (任意単位)", "arbitrary"},
+    };
+    window.job()->setFitter([](const fit::FitInput&, const std::atomic<bool>&) { return twoPeakResult(); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(window.openFile(write(c.file, c.contents)));
+        EXPECT_EQ(window.chart()->curvePane()->axisTitle(QwtPlot::yLeft).text(), u(c.title));
+        EXPECT_EQ(window.peakTable()->horizontalHeaderItem(kImColumn)->text(), u(c.imHeader));
+        window.fitAction()->trigger();
+        ASSERT_TRUE(waitForFit());
+        EXPECT_EQ(window.chart()->curvePane()->axisTitle(QwtPlot::yLeft).text(), u(c.title));
+        // Nt is a number of traps only where the signal is a current in A.
+        EXPECT_EQ(window.peakTable()->item(0, kNtColumn)->text().isEmpty(), std::string(c.unit) != "A");
+        const QString json = dir.filePath(QStringLiteral("%1.json").arg(c.file));
+        window.exportFile(FileRequest::ReportJson, json);
+        EXPECT_EQ(QJsonDocument::fromJson(read(json)).object()["signalUnit"].toString(), u(c.unit));
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+TEST_F(FitWindowTest, ButtonsNameTheirKeysAndLeaveTheAltLettersToMenusAndFields)
+{
+    std::vector<QString> captions;
+    for (const QPushButton* b : window.findChildren<QPushButton*>())
+        if (!b->text().isEmpty() && !b->text().startsWith(u("取り込む")))
+            captions.push_back(b->text());
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<QString>{u("ピーク削除 (Ctrl+Del)"), u("ピーク検出 (Ctrl+D)"), u("ピーク追加 (Ctrl+N)"),
+                                             u("中止 (Esc)"), u("当てはめ (F5)"), u("開く (Ctrl+O)")}));
+    ASSERT_TRUE(window.openFile(fixture("four-peaks.csv")));
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.settings()->betaEdit());
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "Alt+F opens the ファイル menu";
+    EXPECT_EQ(popup->title(), u("ファイル(&F)"));
+    popup->close();
+    // The area has a letter of its own, Alt+A stays the 当てはめ menu's.
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.settings()->areaEdit());
+    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "Alt+A opens the 当てはめ menu";
+    EXPECT_EQ(popup->title(), u("当てはめ(&A)"));
+    popup->close();
 }
 
 TEST_F(FitWindowTest, BadFileNamesTheLineAndThePreviousDataStay)
@@ -379,6 +514,166 @@ TEST_F(FakeFit, ExportsEachFormat)
     EXPECT_EQ(QImage::fromData(read(dir.filePath("f.png")), "PNG").size(), QSize(800, 600));
     EXPECT_TRUE(read(dir.filePath("f.svg")).contains("<svg"));
     EXPECT_TRUE(read(dir.filePath("f.pdf")).startsWith("%PDF-"));
+}
+
+// Every column's widest texts: six digits and an error of two, with exponents.
+fit::FitResult wideResult()
+{
+    fit::FitResult r = twoPeakResult();
+    for (fit::PeakResult& p : r.peaks) {
+        p.model = fit::PeakModel::GeneralOrder;
+        p.Tm = {1234.56, 1.2345e-15};
+        p.Im = {-1.23457e-12, 3.4567e-25};
+        p.Et = {0.798765, 2.7654e-16};
+        p.order = {1.23456, 1.2345e-10};
+        p.nu = fit::Estimate{9.87654e+19, 8.7654e+18};
+        p.Nt = fit::Estimate{1.23456e+13, 2.5432e-03};
+    }
+    r.peaks.push_back(r.peaks.back());
+    r.peaks.push_back(r.peaks.back());
+    r.components.resize(4, r.components.back());
+    return r;
+}
+
+TEST_F(FitWindowTest, EveryColumnOfTheTableIsInViewAtTheDefaultSize)
+{
+    EXPECT_LE(window.frameGeometry().width(), 1280);
+    EXPECT_LE(window.frameGeometry().height(), 800);
+    window.job()->setFitter([](const fit::FitInput&, const std::atomic<bool>&) { return wideResult(); });
+    ASSERT_TRUE(window.openFile(write("three.txt", "T (K)  I (A)\n300 3\n310 5\n320 2.5\n")));
+    window.fitAction()->trigger();
+    ASSERT_TRUE(waitForFit());
+    QCoreApplication::processEvents();
+    PeakTable& t = *window.peakTable();
+    ASSERT_EQ(t.rowCount(), 4);
+    EXPECT_EQ(t.item(0, kNuColumn)->text(), u("9.87654E+19 ± 8.8E+18"));
+    EXPECT_FALSE(t.horizontalScrollBar()->isVisible());
+    const QHeaderView& header = *t.horizontalHeader();
+    for (int column = 0; column < kPeakColumnCount; ++column) {
+        SCOPED_TRACE(t.horizontalHeaderItem(column)->text().toStdString());
+        const int left = header.sectionViewportPosition(column);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + header.sectionSize(column), t.viewport()->width());
+        // Sized to its widest cell, so nothing in it is cut.
+        EXPECT_GE(header.sectionSize(column), static_cast<const QAbstractItemView&>(t).sizeHintForColumn(column));
+    }
+    // Every row is readable: two lines of text each.
+    EXPECT_GE(t.rowHeight(0), 2 * t.fontMetrics().height());
+}
+
+TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
+{
+    window.job()->setFitter([](const fit::FitInput&, const std::atomic<bool>&) {
+        fit::FitResult r = twoPeakResult();
+        r.warnings[0].peak = 1;
+        r.warnings[0].parameter = "Et";
+        fit::FitWarning correlated;
+        correlated.kind = fit::WarningKind::Correlated;
+        correlated.peak = 0;
+        correlated.parameter = "Tm";
+        correlated.otherPeak = 1;
+        correlated.otherParameter = "Tm";
+        correlated.text = "peaks 1 and 2: Tm correlated by 0.995";
+        r.warnings.push_back(correlated);
+        fit::FitWarning nuBound;
+        nuBound.kind = fit::WarningKind::OnBound;
+        nuBound.peak = 0;
+        nuBound.parameter = "nu";
+        nuBound.text = "peak 1: nu is on its lower bound 1e+05 Hz";
+        r.warnings.push_back(nuBound);
+        r.nuRange = fit::FrequencyWindow{1e5, 1e23};
+        r.peaks[1].nu = fit::Estimate{3e24, 1e21};
+        r.peaks[0].Im = {2e-12, 5e-12};
+        return r;
+    });
+    fit();
+    PeakTable& t = *window.peakTable();
+    const struct {
+        int row;
+        PeakColumn column;
+        const char* why;
+    } cases[] = {
+        {1, kEtColumn, "peak 2: Et is on its upper bound 3 eV"},
+        {0, kTmColumn, "peaks 1 and 2: Tm correlated by 0.995"},
+        {1, kTmColumn, "peaks 1 and 2: Tm correlated by 0.995"},
+        {1, kNuColumn, "ν が捕獲準位の範囲 (100000–1E+23 Hz) の外です"},
+        {0, kNuColumn, "peak 1: nu is on its lower bound 1e+05 Hz"},
+        {0, kImColumn, "標準誤差が値より大きく、データからは決まっていません"},
+        {0, kEtColumn, ""},
+        {1, kImColumn, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(t.markOf(c.row, c.column), u(c.why)) << c.row << " " << c.column;
+        if (*c.why) {
+            EXPECT_EQ(t.item(c.row, c.column)->toolTip(), u(c.why));
+            EXPECT_NE(t.item(c.row, c.column)->background(), t.item(0, kEtColumn)->background());
+        }
+    }
+    // Fixing a marked value keeps its mark; typing a start over it takes the mark away.
+    t.setFixed(1, kEtColumn, true);
+    EXPECT_EQ(t.markOf(1, kEtColumn), u("peak 2: Et is on its upper bound 3 eV"));
+    t.setValue(1, kEtColumn, u("0.75"));
+    EXPECT_EQ(t.markOf(1, kEtColumn), u(""));
+    EXPECT_EQ(t.item(1, kEtColumn)->background(), t.item(0, kEtColumn)->background());
+    EXPECT_EQ(t.item(1, kEtColumn)->toolTip(), u("チェックで値を固定"));
+}
+
+TEST_F(FakeFit, EachCountTriedIsListedAndFitsWhenChosen)
+{
+    window.job()->setFitter([this](const fit::FitInput& in, const std::atomic<bool>&) {
+        inputs.push_back(in);
+        fit::FitResult r = twoPeakResult();
+        r.peakCountChosen = in.peaks.empty() && !in.peakCount;
+        if (r.peakCountChosen) {
+            r.criterionCounts = {0, 1, 2, 3};
+            r.criterionValues = {-200, -250.5, -260.25, std::numeric_limits<double>::infinity()};
+            r.criterionFoms = {40, 12.5, 0.51234, 0.25};
+        } else {
+            r.peaks.resize(static_cast<std::size_t>(*in.peakCount), r.peaks.front());
+            r.components.resize(r.peaks.size(), r.components.front());
+            r.criterionCounts = {*in.peakCount};
+            r.criterionValues = {-1};
+        }
+        return r;
+    });
+    fit();
+    QListWidget& counts = *window.countsTried();
+    const auto rows = [&counts] {
+        std::vector<QString> all;
+        for (int i = 0; i < counts.count(); ++i)
+            all.push_back(counts.item(i)->text());
+        return all;
+    };
+    const std::vector<QString> listed{u("0 個  BIC -200  FOM 40 %"), u("1 個  BIC -250.5  FOM 12.5 %"),
+                                      u("2 個  BIC -260.25  FOM 0.512 %"), u("3 個  BIC ∞ (見えないピーク)  FOM 0.25 %")};
+    const auto boldRows = [&counts] {
+        std::vector<int> all;
+        for (int i = 0; i < counts.count(); ++i)
+            if (counts.item(i)->font().bold())
+                all.push_back(i);
+        return all;
+    };
+    EXPECT_EQ(rows(), listed);
+    EXPECT_EQ(boldRows(), std::vector<int>{2}) << "the count shown";
+    // No peaks, the background alone, is there to compare with, not to fit.
+    EXPECT_FALSE(counts.item(0)->flags() & Qt::ItemIsEnabled);
+    counts.setFocus();
+    counts.setCurrentRow(1);
+    QTest::keyClick(&counts, Qt::Key_Return);
+    ASSERT_TRUE(waitForFit());
+    ASSERT_EQ(inputs.size(), 2u);
+    ASSERT_TRUE(inputs[1].peakCount.has_value());
+    EXPECT_EQ(*inputs[1].peakCount, 1);
+    EXPECT_TRUE(inputs[1].peaks.empty());
+    ASSERT_EQ(window.result()->peaks.size(), 1u);
+    EXPECT_EQ(window.peakTable()->rowCount(), 1);
+    // The list stays the criterion's, the count shown now in bold.
+    EXPECT_EQ(rows(), listed);
+    EXPECT_EQ(boldRows(), std::vector<int>{1});
+    const QString json = dir.filePath("one.json");
+    window.exportFile(FileRequest::ReportJson, json);
+    EXPECT_EQ(QJsonDocument::fromJson(read(json)).object()["peaks"].toArray().size(), 1) << "the fit kept";
 }
 
 TEST_F(FakeFit, ExportToAMissingFolderIsReported)

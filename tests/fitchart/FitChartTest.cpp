@@ -78,6 +78,33 @@ TEST(FitChart, MeasuredCurveAloneBeforeAFit)
     EXPECT_EQ(chart.residualCurve()->dataSize(), 0u);
 }
 
+TEST(FitChart, SignalAxisTitleFromTheHeadersNameAndUnit)
+{
+    const struct {
+        const char* name;
+        const char* unit;
+        const char* title;
+    } cases[] = {
+        {"I", "A", "I (A)"},
+        {"counts", "counts", "counts"},
+        {"Counts", "counts", "Counts"},
+        {"Signal", "pA", "Signal (pA)"},
+        {"TL", "arbitrary", "TL (任意単位)"},
+        {"", "arbitrary", "信号 (任意単位)"},
+        {"", "", "信号 (任意単位)"},
+        {"", "A", "信号 (A)"},
+    };
+    FitChart chart;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FitChartData d = twoPeaks();
+        d.signalName = c.name;
+        d.signalUnit = c.unit;
+        chart.setData(d);
+        EXPECT_EQ(chart.curvePane()->axisTitle(QwtPlot::yLeft).text(), QString::fromUtf8(c.title));
+    }
+}
+
 TEST(FitChart, ResidualPaneShowsMeasuredMinusFitted)
 {
     FitChart chart;

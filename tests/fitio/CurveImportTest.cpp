@@ -152,6 +152,30 @@ TEST(CurveImport, LayoutTellsWhatWasFound)
     EXPECT_EQ(curve.temperature, (std::vector<double>{300, 301}));
 }
 
+TEST(CurveImport, TheSignalsNameAndUnitFromTheHeader)
+{
+    const struct {
+        const char* text;
+        const char* name;
+        const char* unit;
+    } cases[] = {
+        {"T (K),counts\n300,74\n", "counts", "counts"},
+        {"T (K),Counts\n300,74\n", "Counts", "counts"},
+        {"T (K)  I (A)\n300  1e-12\n", "I", "A"},
+        {"Temperature [K]; Signal [pA]\n300;1,5\n", "Signal", "pA"},
+        {"T/K\tI/nA\n300\t1.5\n", "I", "nA"},
+        {"T (K),TL\n300,74\n", "TL", "arbitrary"},
+        {"300 1e-12\n", "", "arbitrary"},
+        {"T I J\n300 1e-12\n", "", "arbitrary"}, // the header names three columns of two
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ImportLayout layout = importText(c.text).layout;
+        EXPECT_EQ(layout.signalName, c.name);
+        EXPECT_EQ(layout.signalUnit, c.unit);
+    }
+}
+
 TEST(CurveImport, UnitsFromTheHeader)
 {
     EXPECT_EQ(importText("T [K],I\n300,1\n").layout.choices.temperatureUnit, TemperatureUnit::Kelvin);

@@ -15,7 +15,7 @@ using testing::reportResult;
 
 FitReport reportOf(const std::string& name, const fit::FitInput* input, const fit::FitResult* result,
                    const CrossChecks* checks = nullptr, const fit::HeatingRateResult* rates = nullptr,
-                   const std::string& signalUnit = "")
+                   const std::string& signalUnit = "A")
 {
     FitReport report;
     report.name = name;
@@ -214,6 +214,41 @@ TEST(FitReport, CsvOfTwoPeaksAndABackground)
         "\n"
         "warning,peak,parameter,otherPeak,otherParameter,text\n"
         "correlated,1,Tm,2,Tm,peaks 1 and 2: Tm correlated by 0.995\n");
+}
+
+TEST(FitReport, TheSignalsUnitAsTheImportGivesIt)
+{
+    const fit::FitInput in = reportInput();
+    const fit::FitResult r = reportResult();
+    const struct {
+        std::string given;
+        std::string unit;
+        std::string note;
+    } cases[] = {
+        {"A", "A", ""},
+        {"counts", "counts",
+         "\nnote: the header gives the signal in counts; Im and the area are in that unit, "
+         "and Nt (which needs A) is not given\n"},
+        {"arbitrary", "arbitrary",
+         "\nnote: the file names no unit for the signal; Im and the area are in its own units, "
+         "and Nt (which needs A) is not given\n"},
+        {"", "arbitrary",
+         "\nnote: the file names no unit for the signal; Im and the area are in its own units, "
+         "and Nt (which needs A) is not given\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const FitReport report = reportOf("run1.csv", &in, &r, nullptr, nullptr, c.given);
+        const std::string table = fitTable(report, ".");
+        EXPECT_NE(table.find("  Im     2.7183e-12 ± 3.3e-15 " + c.unit + "\n"), std::string::npos) << table;
+        EXPECT_EQ(table.find("\n  Nt ") == std::string::npos, c.unit != "A") << table;
+        if (!c.note.empty())
+            EXPECT_NE(table.find(c.note), std::string::npos) << table;
+        else
+            EXPECT_EQ(table.find("note:"), std::string::npos) << table;
+        EXPECT_NE(fitJson(report).find(",\"signalUnit\":\"" + c.unit + "\","), std::string::npos);
+        EXPECT_NE(fitCsv(report).find("\nsignalUnit," + c.unit + ",\n"), std::string::npos);
+    }
 }
 
 TEST(FitReport, CsvQuotesTextsAndLeavesMissingValuesEmpty)
