@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include <ceres/ceres.h>
+#include <glog/logging.h>
 
 namespace tsc::fit {
 
@@ -94,6 +96,35 @@ private:
     const SolverOptions& options_;
 };
 
+// Ceres reports through glog, which without InitGoogleLogging writes every line to stderr:
+// "E… trust_region_minimizer.cc:71] Terminating: …", or a parameter block's address. Only
+// fatal lines (an internal check that aborts) still reach stderr.
+void quietSolverLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { FLAGS_minloglevel = google::GLOG_FATAL; });
+}
+
+// Why the solver stopped, without its internals (file names, addresses, options).
+std::string stopReason(const ceres::Solver::Summary& summary, bool cancelled)
+{
+    if (cancelled)
+        return "cancelled";
+    switch (summary.termination_type) {
+    case ceres::CONVERGENCE:
+        return "converged";
+    case ceres::NO_CONVERGENCE:
+        return "stopped after " + std::to_string(summary.iterations.size()) +
+               " iterations without meeting its tolerances";
+    case ceres::FAILURE:
+        return "the model could not be evaluated";
+    case ceres::USER_SUCCESS:
+    case ceres::USER_FAILURE:
+        return "stopped";
+    }
+    return "stopped";
+}
+
 } // namespace
 
 int ParameterBox::freeCount() const
@@ -104,6 +135,7 @@ int ParameterBox::freeCount() const
 SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
                          const SolverOptions& options)
 {
+    quietSolverLog();
     ceres::Problem::Options problemOptions;
     ceres::Problem problem(problemOptions);
     const auto blocks = blocksOf(layout);
@@ -156,9 +188,10 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
     out.cost = summary.final_cost;
     out.iterations = static_cast<int>(summary.iterations.size());
     out.converged = summary.termination_type == ceres::CONVERGENCE;
-    out.message = summary.message;
     out.cancelled = options.cancel && options.cancel->load() &&
                     summary.termination_type == ceres::USER_FAILURE;
+    out.failed = summary.termination_type == ceres::FAILURE;
+    out.message = stopReason(summary, out.cancelled);
     return out;
 }
 

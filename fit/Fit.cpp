@@ -17,6 +17,7 @@
 #include "BackgroundModel.h"
 #include "CurveModel.h"
 #include "CurveSolver.h"
+#include "FitFailure.h"
 #include "PeakFinder.h"
 #include "PeakModel.h"
 
@@ -624,10 +625,11 @@ double criterionOf(const Prepared& p, const Trial& t)
     return n * std::log(mean) + penalty;
 }
 
-// Whether every peak of a trial is one the data show: none lower than three times the
-// noise where it stands, none with its energy or its Tm on a bound, no two closer than a
-// half the narrower one's width (the data cannot tell those from one).
-bool significant(const Prepared& p, const Trial& t)
+// Why a peak of a trial is not one the data show, "" when every one is: none lower than
+// three times the noise where it stands, none with its energy or its Tm on a bound, no two
+// closer than a half the narrower one's width (the data cannot tell those from one).
+//   "peak 1's Tm is on a bound", "peaks 1 and 2 are closer than half a width"
+std::string unshownPeak(const Prepared& p, const Trial& t)
 {
     const ParameterBox& box = t.config.box;
     const std::size_t peaks = t.config.models.size();
@@ -637,25 +639,43 @@ bool significant(const Prepared& p, const Trial& t)
         const double tol = 1e-4 * (box.upper[j] - box.lower[j]);
         return box.values[j] - box.lower[j] <= tol || box.upper[j] - box.values[j] <= tol;
     };
+    // In rising Tm, as the report numbers the peaks.
+    std::vector<std::size_t> order(peaks);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return box.values[kPeakParameters * a + kTm] < box.values[kPeakParameters * b + kTm];
+    });
+    const auto rank = [&](std::size_t k) {
+        return static_cast<int>(std::find(order.begin(), order.end(), k) - order.begin());
+    };
+    const auto label = [&](std::size_t k) { return peakLabel(rank(k)); };
     std::vector<double> width(peaks);
     for (std::size_t k = 0; k < peaks; ++k) {
         const std::size_t j = kPeakParameters * k;
-        if (onBound(j + kEt) || onBound(j + kTm))
-            return false;
+        if (onBound(j + kEt))
+            return label(k) + "'s Et is on a bound";
+        if (onBound(j + kTm))
+            return label(k) + "'s Tm is on a bound";
         const double Tm = box.values[j + kTm], Et = box.values[j + kEt];
         const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), Tm) - p.coarse.T.begin();
         const auto i = static_cast<std::size_t>(
             std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1));
         if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
-            return false;
+            return label(k) + " is lower than three times the noise";
         width[k] = 2.52 * p.kEv * Tm * Tm / (Et + 2 * p.kEv * Tm);
     }
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
             if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
                 0.5 * std::min(width[a], width[b]))
-                return false;
-    return true;
+                return "peaks " + std::to_string(std::min(rank(a), rank(b)) + 1) + " and " +
+                       std::to_string(std::max(rank(a), rank(b)) + 1) + " are closer than half a width";
+    return "";
+}
+
+bool significant(const Prepared& p, const Trial& t)
+{
+    return unshownPeak(p, t).empty();
 }
 
 // Fits `count` peaks from the guesses (the strongest first), adding peaks where the fit
@@ -807,11 +827,6 @@ Choice choosePeaks(const Prepared& p, const std::vector<PeakGuess>& guesses, int
             bestShown = shown;
         }
     }
-    // Nothing the data show (a count held up by the user's set-ups): the best kept.
-    if (!bestShown)
-        for (auto& [n, v] : tried)
-            if (n == static_cast<int>(best.config.models.size()))
-                v = bestValue;
     std::sort(tried.begin(), tried.end());
     for (const auto& [n, v] : tried) {
         choice.counts.push_back(n);
@@ -1029,6 +1044,12 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const Choice& choic
         pr.Im = direct(kIm, p.yScale);
         pr.Et = direct(kEt, 1);
         pr.order = direct(kOrder, 1);
+        // Fixed in the box: by the user, or (first and second order) by the model.
+        pr.Tm.fixed = box.fixed[j + kTm];
+        pr.Im.fixed = box.fixed[j + kIm];
+        pr.Et.fixed = box.fixed[j + kEt];
+        pr.order.fixed = box.fixed[j + kOrder] && model != PeakModel::FirstOrder &&
+                         model != PeakModel::SecondOrder;
         pr.area = propagate(curve.area(), C, p.yScale);
         pr.nuOverBeta = propagate(curve.nuOverBeta(), C);
         if (hasBeta) {
@@ -1068,6 +1089,9 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const Choice& choic
             const double scale = k == 2 ? 1 : p.yScale; // C is in K
             *out[k] = Estimate{abc[k].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
         }
+        r.background.A.fixed = in.background.A.fixed;
+        r.background.B.fixed = in.background.B.fixed;
+        r.background.C.fixed = in.background.C.fixed;
         if (in.background.kind != BackgroundKind::Exponential)
             r.background.C = Estimate{};
         if (in.background.kind == BackgroundKind::Constant)
@@ -1113,6 +1137,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const Choice& choic
     }
     warnOnBounds(p, c, rank, r.warnings);
     warnOnCorrelations(c, cov, rank, r.warnings);
+    warnOnOverflow(r);
     return r;
 }
 
@@ -1137,6 +1162,29 @@ Trial robustRefit(const Prepared& p, Trial t, int& iterations)
     return t;
 }
 
+// A chosen count must be one the data show, with a criterion that is a number: when every
+// count tried was refused, there is no count to report.
+void requireShownCount(const Prepared& p, const Choice& choice)
+{
+    if (!choice.chosen)
+        return;
+    const int count = static_cast<int>(choice.trial.config.models.size());
+    const std::string peaks = std::to_string(count) + (count == 1 ? " peak" : " peaks");
+    const std::string reason = unshownPeak(p, choice.trial);
+    if (!reason.empty()) {
+        const std::string tried = choice.counts.size() == 1
+                                      ? std::to_string(choice.counts.front())
+                                      : std::to_string(choice.counts.front()) + " to " +
+                                            std::to_string(choice.counts.back());
+        throw FitError("no peak count the data show: every count tried (" + tried +
+                       ") was refused; at " + peaks + ", " + reason);
+    }
+    for (std::size_t k = 0; k < choice.counts.size(); ++k)
+        if (choice.counts[k] == count && !std::isfinite(choice.values[k]))
+            throw FitError("no peak count the data show: the criterion is not finite at " + peaks +
+                           " (the readings show no noise to judge a count by)");
+}
+
 } // namespace
 
 FitResult fitCurve(const FitInput& input)
@@ -1150,6 +1198,9 @@ FitResult fitCurve(const FitInput& input)
     const std::vector<PeakGuess> guesses = startingGuesses(p);
     stopIfCancelled(input);
     Choice choice = choosePeaks(p, guesses, iterations);
+    if (choice.trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
+    requireShownCount(p, choice);
     // The chosen count to the end, the restarts, then (when the starts were found on a
     // coarser curve) every reading.
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
@@ -1162,7 +1213,13 @@ FitResult fitCurve(const FitInput& input)
     }
     if (input.loss == Loss::Robust)
         trial = robustRefit(p, std::move(trial), iterations);
+    if (trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
     FitResult result = buildResult(p, trial, choice);
+    const std::string figures =
+        infiniteFigures(result, static_cast<int>(input.T.size()) > trial.config.box.freeCount());
+    if (!figures.empty())
+        throw FitError("no fit: a figure of the fit is not a finite number (" + figures + ")");
     result.iterations = iterations;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
