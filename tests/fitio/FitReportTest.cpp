@@ -266,7 +266,7 @@ TEST(FitReport, JsonMethodsAndBackgrounds)
     r.background.kind = fit::BackgroundKind::Exponential;
     r.background.A = {1, 0.5};
     r.background.B = {2, fit::kNotAvailable};
-    r.background.C = {30, 0};
+    r.background.C = {30, 0, true};
     EXPECT_NE(fitJson(reportOf("a", &in, &r)).find(",\"background\":{\"kind\":\"exponential\",\"A\":{\"value\":1,"
                                         "\"error\":0.5},\"B\":{\"value\":2,\"error\":null},\"C\":{\"value\":30,"
                                         "\"error\":0}},"),
