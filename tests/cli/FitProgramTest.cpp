@@ -143,7 +143,8 @@ TEST_F(FitProgram, ABadFileAmongSeveralLeavesTheOthersReported)
 {
     const std::string good = file("good.txt", "300 1\n301 2\n302 1\n");
     const std::string bad = file("bad.txt", "300 1\n300 2\n");
-    const ProgramResult r = fit({good, bad, "--json", dir_ + "/fit.json"});
+    // Three readings show no peak the count could be chosen by: the count is given.
+    const ProgramResult r = fit({good, bad, "--peaks", "1", "--json", dir_ + "/fit.json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.rfind(good + ": 3 points, 300 to 302 K\n", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find(bad), std::string::npos);
