@@ -249,7 +249,41 @@ TEST(Fit, UserStartsAndFixedValuesAreKept)
     ASSERT_EQ(r.peaks.size(), 2u);
     EXPECT_EQ(r.peaks[1].Et.value, 1.25);
     EXPECT_EQ(r.peaks[1].Et.error, 0);
+    EXPECT_TRUE(r.peaks[1].Et.fixed);
+    EXPECT_FALSE(r.peaks[1].Tm.fixed);
+    EXPECT_FALSE(r.peaks[0].Et.fixed);
+    EXPECT_FALSE(r.peaks[0].order.fixed); // first order's is the model's, not the user's
     EXPECT_NEAR(r.peaks[0].Et.value, 0.9, 0.05);
+}
+
+TEST(Fit, AFitThatIsNoneIsAnError)
+{
+    FitInput fixedEnergy = twoPeaks();
+    fixedEnergy.peaks.resize(1);
+    fixedEnergy.peaks[0].Et.start = -1;
+    fixedEnergy.peaks[0].Et.fixed = true;
+    FitInput twoReadings;
+    twoReadings.T = {300, 301};
+    twoReadings.I = {1e-9, 2e-9};
+    FitInput flat = twoPeaks();
+    flat.I.assign(flat.T.size(), 1e-9);
+    FitInput below = twoPeaks();
+    for (double& v : below.I)
+        v = -1 - v;
+    below.peakCount = 1;
+    const std::pair<FitInput, std::string> rows[] = {
+        {fixedEnergy, "no fit: the solver could not evaluate the model at the starts given (Et = -1 eV fixed)"},
+        {twoReadings, "no peak count the data show: every count tried (1) was refused; at 1 peak, "
+                      "peak 1's Et is on a bound"},
+        {flat, "no peak count the data show: every count tried (1) was refused; at 1 peak, "
+               "peak 1's Et is on a bound"},
+        {below, "no fit: a figure of the fit is not a finite number (FOM inf %)"},
+    };
+    for (const auto& [in, message] : rows)
+        EXPECT_EQ(errorOf(in), message);
+    // The same readings with the count given: a fit, whose troubles are warnings.
+    twoReadings.peakCount = 1;
+    EXPECT_EQ(errorOf(twoReadings), "");
 }
 
 TEST(Fit, WarnsOfAParameterOnItsBound)
