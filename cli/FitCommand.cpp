@@ -1,6 +1,7 @@
 #include "FitCommand.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "CommandLine.h"
 #include "fitio/NumberField.h"
@@ -25,10 +26,13 @@ const char* const kFitUsage =
     "Models:\n"
     "  --model M       first, second, general, mixed or otor (default first)\n"
     "  --order X       start of every peak's order parameter (b, alpha or R)\n"
-    "  --background B  none, constant, linear or exponential (default none)\n"
+    "  --background B  auto, none, constant, linear or exponential (default auto: chosen\n"
+    "                  as the peak count is)\n"
     "  --channel       each reading is the mean over its temperature channel\n"
     "Fitting:\n"
     "  --peaks N       the number of peaks, 1 to 15 (default: chosen by BIC)\n"
+    "  --nu-range MIN:MAX  every peak's frequency factor within MIN to MAX Hz, at --beta\n"
+    "                  or else at 60 K/min (default 1e5:1e23); none: unbounded\n"
     "  --start STARTS  one peak's starts, e.g. 'Tm=387,Et=1.2'; names Tm, Im, Et, b, alpha,\n"
     "                  R, model; a value ending in ! is fixed; repeat for more peaks\n"
     "  --start-file F  one STARTS per line (# comments)\n"
@@ -127,6 +131,24 @@ std::vector<std::string> startItems(const std::string& setupText)
     return items;
 }
 
+// "1e5:1e23" -> {1e5, 1e23}; "none" -> no window.
+std::optional<fit::FrequencyWindow> frequencyWindowOf(const std::string& v)
+{
+    if (v == "none")
+        return std::nullopt;
+    const std::size_t colon = v.find(':');
+    const auto bad = [&v] {
+        return UsageError("--nu-range takes MIN:MAX in Hz with 0 < MIN < MAX, or none, not '" + v + "'");
+    };
+    if (colon == std::string::npos)
+        throw bad();
+    const std::optional<double> lower = optionNumber(std::string_view(v).substr(0, colon));
+    const std::optional<double> upper = optionNumber(std::string_view(v).substr(colon + 1));
+    if (!lower || !upper || !(*lower > 0 && *lower < *upper && std::isfinite(*upper)))
+        throw bad();
+    return fit::FrequencyWindow{*lower, *upper};
+}
+
 // The options' table, on the command line's own rules (CommandLine.h). `modelNamed` keeps,
 // per --start, whether it named its model: the others get --model once all are read.
 void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNamed)
@@ -160,6 +182,9 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
             .value({"--model"}, [&c](const std::string& v) { c.model = modelOf("--model", v); })
             .value({"--order"}, [&c](const std::string& v) { c.order = numberOf("--order", v); })
             .value({"--background"}, [&c](const std::string& v) {
+                c.automaticBackground = v == "auto";
+                if (c.automaticBackground)
+                    return;
                 c.background = choiceOf<fit::BackgroundKind>("--background", v,
                                                              {{"none", fit::BackgroundKind::None},
                                                               {"constant", fit::BackgroundKind::Constant},
@@ -167,6 +192,7 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
                                                               {"exponential", fit::BackgroundKind::Exponential}});
             })
             .flag({"--channel"}, [&c] { c.channel = fit::ChannelMode::ChannelMean; })
+            .value({"--nu-range"}, [&c](const std::string& v) { c.nuRange = frequencyWindowOf(v); })
             .value({"--peaks"}, [&c](const std::string& v) {
                 int n = 0;
                 const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);

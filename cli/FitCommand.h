@@ -33,6 +33,8 @@ struct FitCommand {
     std::vector<fit::PeakSetup> starts; // from --start, in the order given
     std::optional<std::string> startFile;
     fit::BackgroundKind background = fit::BackgroundKind::None;
+    bool automaticBackground = true;    // --background auto, the default
+    std::optional<fit::FrequencyWindow> nuRange = fit::FrequencyWindow{}; // --nu-range
     fit::ChannelMode channel = fit::ChannelMode::Point;
     fit::Weighting weighting = fit::Weighting::Unweighted;
     fit::Loss loss = fit::Loss::LeastSquares;

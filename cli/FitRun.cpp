@@ -100,6 +100,8 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
                 p.order.start = command.order;
     in.model = command.model;
     in.background.kind = command.background;
+    in.automaticBackground = command.automaticBackground;
+    in.nuRange = command.nuRange;
     in.channel = command.channel;
     in.weighting = command.weighting;
     in.loss = command.loss;

@@ -4,6 +4,7 @@
 
 #include <ceres/jet.h>
 
+#include "FrequencyParameter.h"
 #include "PeakModel.h"
 
 namespace tsc::fit {
@@ -38,16 +39,21 @@ void peakContribution(const CurveLayout& layout, const CurveData& data, int peak
 {
     const PeakModel model = layout.models[static_cast<std::size_t>(peak)];
     const std::size_t n = data.size();
+    const bool byFrequency = !layout.logFrequency.empty() &&
+                             layout.logFrequency[static_cast<std::size_t>(peak)];
     if (!jacobian) {
-        const PeakCurve<double> curve(model, theta[kTm], theta[kIm], theta[kEt],
-                                      theta[kOrder], layout.T0, layout.kEv);
+        const double E = byFrequency ? energyOfLogFrequency(theta[kTm], theta[kEt], layout.kEv)
+                                     : theta[kEt];
+        const PeakCurve<double> curve(model, theta[kTm], theta[kIm], E, theta[kOrder],
+                                      layout.T0, layout.kEv);
         for (std::size_t i = 0; i < n; ++i)
             values[i] = reading(curve, data, layout.channel, i);
         return;
     }
-    const PeakCurve<PeakJet> curve(model, PeakJet(theta[kTm], kTm), PeakJet(theta[kIm], kIm),
-                                   PeakJet(theta[kEt], kEt), PeakJet(theta[kOrder], kOrder),
-                                   layout.T0, layout.kEv);
+    const PeakJet Tm(theta[kTm], kTm), third(theta[kEt], kEt);
+    const PeakJet E = byFrequency ? energyOfLogFrequency(Tm, third, layout.kEv) : third;
+    const PeakCurve<PeakJet> curve(model, Tm, PeakJet(theta[kIm], kIm), E,
+                                   PeakJet(theta[kOrder], kOrder), layout.T0, layout.kEv);
     for (std::size_t i = 0; i < n; ++i) {
         const PeakJet v = reading(curve, data, layout.channel, i);
         values[i] = v.a;

@@ -3,7 +3,8 @@
 // channel means over their channels), with the derivatives the solver needs.
 //
 // Parameters, in one flat vector: for every peak Tm (K), Im (signal), E (eV), order (see
-// PeakModel.h), then the background's (BackgroundModel.h).
+// PeakModel.h), then the background's (BackgroundModel.h). A peak marked in
+// CurveLayout::logFrequency has L = ln(ν/β′ · 1 K) in E's place (FrequencyParameter.h).
 
 #include <cstddef>
 #include <vector>
@@ -23,6 +24,7 @@ struct CurveLayout {
     ChannelMode channel = ChannelMode::Point;
     double T0 = 0;  // K
     double kEv = 0; // k/q, eV/K
+    std::vector<char> logFrequency; // per peak: its third parameter is L, not E (empty: none)
 
     int peakCount() const { return static_cast<int>(models.size()); }
     int backgroundOffset() const { return kPeakParameters * peakCount(); }

@@ -7,6 +7,8 @@
 #include <ceres/ceres.h>
 #include <glog/logging.h>
 
+#include "FrequencyParameter.h"
+
 namespace tsc::fit {
 
 namespace {
@@ -132,10 +134,38 @@ int ParameterBox::freeCount() const
     return static_cast<int>(std::count(fixed.begin(), fixed.end(), 0));
 }
 
-SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
+namespace {
+
+// The box with L in E's place for every peak whose frequency has a window and whose E is
+// free; `layout` marked to match.
+ParameterBox byFrequency(CurveLayout& layout, const ParameterBox& box, const SolverOptions& options)
+{
+    ParameterBox work = box;
+    if (options.logFrequencyBounds.empty())
+        return work;
+    layout.logFrequency.assign(static_cast<std::size_t>(layout.peakCount()), 0);
+    for (int p = 0; p < layout.peakCount(); ++p) {
+        const auto [lo, hi] = options.logFrequencyBounds[static_cast<std::size_t>(p)];
+        const auto j = static_cast<std::size_t>(kPeakParameters * p);
+        if (std::isnan(lo) || std::isnan(hi) || box.fixed[j + kEt])
+            continue;
+        layout.logFrequency[static_cast<std::size_t>(p)] = 1;
+        const double L = logFrequencyOf(box.values[j + kTm], box.values[j + kEt], layout.kEv);
+        work.values[j + kEt] = std::min(std::max(L, lo), hi);
+        work.lower[j + kEt] = lo;
+        work.upper[j + kEt] = hi;
+    }
+    return work;
+}
+
+} // namespace
+
+SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, ParameterBox& plainBox,
                          const SolverOptions& options)
 {
     quietSolverLog();
+    CurveLayout layout = plainLayout;
+    ParameterBox box = byFrequency(layout, plainBox, options);
     ceres::Problem::Options problemOptions;
     ceres::Problem problem(problemOptions);
     const auto blocks = blocksOf(layout);
@@ -183,6 +213,14 @@ SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, Param
         solverOptions.callbacks.push_back(&hook);
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
+
+    for (std::size_t p = 0; p < layout.logFrequency.size(); ++p) {
+        const std::size_t j = kPeakParameters * p;
+        if (layout.logFrequency[p])
+            box.values[j + kEt] = energyOfLogFrequency(box.values[j + kTm], box.values[j + kEt],
+                                                       layout.kEv);
+    }
+    plainBox.values = box.values;
 
     SolverSummary out;
     out.cost = summary.final_cost;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/CurveModel.h"
@@ -26,6 +27,9 @@ struct SolverOptions {
     Loss loss = Loss::LeastSquares;
     double robustScale = 0; // Robust: residuals well beyond this count by their size
     int maxIterations = 200;
+    // Per peak, the window of L = ln(ν/β′ · 1 K) (FrequencyParameter.h): the solver then
+    // moves L within it in place of E. Empty, or a NaN bound: E itself, in its own bounds.
+    std::vector<std::pair<double, double>> logFrequencyBounds;
     const std::atomic<bool>* cancel = nullptr; // ends the solve after the iteration it is set in
     std::function<void()> onIteration;          // after each iteration
 };
@@ -39,9 +43,9 @@ struct SolverSummary {
     bool failed = false;    // the model could not be evaluated where the solve began
 };
 
-// Fits `box.values` in place. The solver's own log (glog) is silenced for the process
-// on the first call: its lines name source files and addresses, and a failure is told
-// through the summary instead.
+// Fits `box.values` in place (E in its place whatever the solver moved). The solver's own
+// log (glog) is silenced for the process on the first call: its lines name source files
+// and addresses, and a failure is told through the summary instead.
 SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
                          const SolverOptions& options);
 

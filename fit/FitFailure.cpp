@@ -97,7 +97,7 @@ std::string infiniteFigures(const FitResult& result, bool hasDegreesOfFreedom)
     return joined(figures, ", ", ", ");
 }
 
-void warnOnOverflow(FitResult& result)
+void warnOnOverflow(const FitInput& input, FitResult& result)
 {
     for (std::size_t k = 0; k < result.peaks.size(); ++k) {
         const PeakResult& p = result.peaks[k];
@@ -118,8 +118,13 @@ void warnOnOverflow(FitResult& result)
         w.parameter = names.front();
         w.text = "peak " + std::to_string(k + 1) + ": " + joined(names, ", ", " and ") +
                  (names.size() == 1 ? " is" : " are") + " beyond the range of a double";
-        if (result.betaKPerMin)
-            w.text += " (heating rate " + number(*result.betaKPerMin) + " K/min)";
+        std::vector<std::string> given;
+        if (input.betaKPerMin)
+            given.push_back("heating rate " + number(*input.betaKPerMin) + " K/min");
+        if (input.areaCm2 && p.Nt && std::isinf(p.Nt->value))
+            given.push_back("area " + number(*input.areaCm2) + " cm²");
+        if (!given.empty())
+            w.text += " (" + joined(given, ", ", ", ") + ")";
         result.warnings.push_back(w);
     }
 }

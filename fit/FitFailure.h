@@ -24,9 +24,9 @@ std::string unevaluableStarts(const FitInput& input);
 // cannot be had, and is n/a in a fit that is one). "" when there are none.
 std::string infiniteFigures(const FitResult& result, bool hasDegreesOfFreedom);
 
-// A warning per peak whose ν, τ0, Q or Nt is beyond a double's range (a heating rate such
-// as 1e-320 K/min): "peak 1: Q and Nt are beyond the range of a double (heating rate
-// 1e-320 K/min)".
-void warnOnOverflow(FitResult& result);
+// A warning per peak whose ν, τ0, Q or Nt is beyond a double's range (a heating rate or a
+// sample area such as 1e-300): "peak 1: Nt is beyond the range of a double (heating rate
+// 2 K/min, area 1e-300 cm²)".
+void warnOnOverflow(const FitInput& input, FitResult& result);
 
 } // namespace tsc::fit

@@ -114,8 +114,22 @@ struct FitProgressStep {
     int iterations = 0; // solver iterations so far, all solves together
 };
 
+// The frequency factors a peak may take, Hz: its ν (or its model's effective one, see
+// PeakResult::nu) between `lower` and `upper`. The default spans the trap levels of the
+// literature, from shallow traps near 1e5 s⁻¹ to LiF:Mg,Ti's high-temperature peak near
+// 1e20–1e23 s⁻¹.
+struct FrequencyWindow {
+    double lower = 1e5;
+    double upper = 1e23;
+};
+
+// Without a heating rate the window is applied at this one, K/min (1 K/s).
+inline constexpr double kAssumedBetaKPerMin = 60;
+
 struct FitInput {
-    std::vector<double> T; // K, strictly rising, at least as many points as parameters
+    // K, at least as many points as parameters. Readings as points may fall or repeat (a
+    // thermometer's jitter): they are fitted as they are. Channel means need rising edges.
+    std::vector<double> T;
     std::vector<double> I; // the measured signal, one per temperature
 
     // The peaks' set-ups. The peak count is `peakCount` when given; otherwise the
@@ -130,6 +144,9 @@ struct FitInput {
     Criterion criterion = Criterion::Bic;
 
     BackgroundSetup background;
+    // Choose the background as the peak count is chosen, from none, a constant, a linear
+    // and an exponential one (background.kind is then ignored; its set-ups apply).
+    bool automaticBackground = false;
     ChannelMode channel = ChannelMode::Point;
     Weighting weighting = Weighting::Unweighted;
     Loss loss = Loss::LeastSquares;
@@ -137,8 +154,11 @@ struct FitInput {
 
     std::optional<double> betaKPerMin; // heating rate, K/min; ν, τ₀, Q and Nt need it
     std::optional<double> areaCm2;     // sample area, cm²; Nt needs it
-    std::optional<double> T0;          // K, where the traps start to empty; default T.front()
-                                       // (channel means: the first channel's start)
+    std::optional<double> T0;          // K, where the traps start to empty; default the
+                                       // lowest reading (channel means: the first channel's start)
+    // Every peak's frequency factor within this window; none: E within its own bounds
+    // alone. Applied at betaKPerMin, or at kAssumedBetaKPerMin without it.
+    std::optional<FrequencyWindow> nuRange = FrequencyWindow{};
 
     int maxIterations = 200;
     // Restarts from perturbed values after the first fit of the final peak count, the best
@@ -223,6 +243,9 @@ struct FitResult {
     ChannelMode channel = ChannelMode::Point;
     double T0 = kNotAvailable;               // K, as used
     std::optional<double> betaKPerMin;       // as given
+    std::optional<FrequencyWindow> nuRange;  // as given
+    double nuRangeBetaKPerMin = kAssumedBetaKPerMin; // the rate the window was applied at
+    bool automaticBackground = false;        // the background was chosen
 
     bool peakCountChosen = false; // true when the criterion chose the count
     Criterion criterion = Criterion::Bic;

@@ -149,7 +149,10 @@ TEST_F(FitProgram, HostileInputsFailWithOneClearMessage)
     const std::string json = dir_ + "/fit.json";
 
     const std::string noFit = ": no fit: the solver could not evaluate the model at the ";
-    const std::string refused = ": no peak count the data show: every count tried (1) was refused; at 1 peak, ";
+    const std::string refused = ": no peak count the data show: every count tried (1 to ";
+    // Without a background to be the curve (tsccurve fit's default tries them), the peaks
+    // must be the curve.
+    const std::string none[] = {"--background", "none"};
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -161,12 +164,15 @@ TEST_F(FitProgram, HostileInputsFailWithOneClearMessage)
         {{v, "--start", "Im=1e308!", "--peaks", "1"}, v + noFit + "starts given (Im = 1e+308 fixed)"},
         {{v, "--start", "Et=-1!", "--start", "Tm=350"},
          v + noFit + "starts given (peak set-up 1: Et = -1 eV fixed; peak set-up 2: Tm = 350 K)"},
-        {{tiny}, tiny + noFit + "automatic starts"},
-        {{constant}, constant + refused + "peak 1's Et is on a bound"},
-        {{two}, two + refused + "peak 1's Et is on a bound"},
-        {{below}, below + refused + "peak 1's Tm is on a bound"},
-        {{below, "--peaks", "1"}, below + ": no fit: a figure of the fit is not a finite number (FOM inf %)"},
-        {{spike, "--peaks", "1"}, spike + ": no fit: a figure of the fit is not a finite number (R² n/a)"},
+        {{tiny, none[0], none[1]}, tiny + noFit + "automatic starts"},
+        {{constant, none[0], none[1]},
+         constant + refused + "9) was refused; at 1 peak, peak 1's frequency factor is on a bound of its window"},
+        {{two, none[0], none[1]}, two + refused + "3) was refused; at 1 peak, peak 1's Tm is on a bound"},
+        {{below, none[0], none[1]}, below + refused + "9) was refused; at 1 peak, peak 1's Tm is on a bound"},
+        {{below, none[0], none[1], "--peaks", "1"},
+         below + ": no fit: a figure of the fit is not a finite number (FOM inf %)"},
+        {{spike, none[0], none[1], "--peaks", "1"},
+         spike + ": no fit: a figure of the fit is not a finite number (FOM inf %, R² n/a)"},
         {{bomAfterComment}, bomAfterComment + ":2: a byte-order mark (U+FEFF) that is not at the start of the file"},
         {{doubleBom}, doubleBom + ":1: a byte-order mark (U+FEFF) that is not at the start of the file"},
         {{spaceBom}, spaceBom + ":1: a byte-order mark (U+FEFF) that is not at the start of the file"},
@@ -222,13 +228,13 @@ TEST_F(FitProgram, EchoedTextsReachTheTerminalEscapedAndTheJsonAsUtf8)
     EXPECT_NE(json.find("{\"file\":\"" + dir_ + "/run\\u001b[31m.txt\","), std::string::npos) << json;
     EXPECT_NE(json.find("\"signalUnit\":\"\\u001b]0;x\\u0007\\\\xb5A\","), std::string::npos) << json;
 
-    // A heating rate so small that Q overflows: told, not only shown as inf.
-    const ProgramResult slow = fit({named, "--peaks", "1", "--beta", "1e-320"});
-    EXPECT_EQ(slow.exitCode, 0) << slow.err;
-    EXPECT_NE(slow.out.find("\nwarnings:\n  peak 1: τ0 and Q are beyond the range of a double (heating rate "
-                            "1e-320 K/min)\n"),
+    // A sample area so small that Nt overflows: told, not only shown as inf.
+    const ProgramResult small = fit({named, "--peaks", "1", "--beta", "2", "--area", "1e-300"});
+    EXPECT_EQ(small.exitCode, 0) << small.err;
+    EXPECT_NE(small.out.find("\nwarnings:\n  peak 1: Nt is beyond the range of a double (heating rate 2 K/min, "
+                             "area 1e-300 cm²)\n"),
               std::string::npos)
-        << slow.out;
+        << small.out;
 }
 
 TEST_F(FitProgram, HelpGoesToStdout)

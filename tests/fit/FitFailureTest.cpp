@@ -63,8 +63,10 @@ TEST(FitFailure, FiguresThatAreNotFinite)
 
 TEST(FitFailure, OverflowsAreWarnings)
 {
+    FitInput in;
+    in.betaKPerMin = 1e-300;
+    in.areaCm2 = 1e-300;
     FitResult r;
-    r.betaKPerMin = 1e-320;
     r.peaks.resize(2);
     r.peaks[0].nu = Estimate{1e-300, 1e-301};
     r.peaks[0].tau0 = Estimate{1e300, 1e299};
@@ -72,12 +74,13 @@ TEST(FitFailure, OverflowsAreWarnings)
     r.peaks[1].tau0 = Estimate{kInf, kNotAvailable};
     r.peaks[1].charge = Estimate{kInf, kNotAvailable};
     r.peaks[1].Nt = Estimate{kInf, kNotAvailable};
-    warnOnOverflow(r);
+    warnOnOverflow(in, r);
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0].kind, WarningKind::Overflow);
     EXPECT_EQ(r.warnings[0].peak, 1);
     EXPECT_EQ(r.warnings[0].text,
-              "peak 2: τ0, Q and Nt are beyond the range of a double (heating rate 1e-320 K/min)");
+              "peak 2: τ0, Q and Nt are beyond the range of a double (heating rate 1e-300 K/min, "
+              "area 1e-300 cm²)");
 }
 
 } // namespace

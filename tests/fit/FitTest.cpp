@@ -54,7 +54,8 @@ TEST(Fit, RefusesBadInputWithItsReason)
     EXPECT_EQ(errorOf(shorter), "the temperatures and the signal differ in length (150 and 149 values)");
     FitInput falling = in;
     falling.T[11] = falling.T[10];
-    EXPECT_EQ(errorOf(falling), "temperatures must rise strictly: point 12 (T = 311 K) follows 311 K");
+    falling.channel = ChannelMode::ChannelMean;
+    EXPECT_EQ(errorOf(falling), "channel edges must rise strictly: point 12 (T = 311 K) follows 311 K");
     FitInput nan = in;
     nan.I[4] = NAN;
     EXPECT_EQ(errorOf(nan), "signal value 5 is not a finite number");
@@ -159,14 +160,16 @@ TEST(Fit, AutomaticStartsAreTheFitsOwn)
         EXPECT_EQ(starts[k].order.start, 1.5);
         EXPECT_FALSE(starts[k].Tm.fixed);
     }
-    // Fitting from them is fitting from nothing.
+    // Fitting from them is fitting from nothing: the same minimum, to a hundredth of the
+    // values' own errors (the order parameter ends on its bound, in a valley that is flat
+    // along it, and the search from nothing takes another way there).
     in.peakCount = 2;
     const FitResult own = fitCurve(in);
     in.peaks = starts;
     const FitResult given = fitCurve(in);
     for (std::size_t k = 0; k < 2; ++k) {
-        EXPECT_NEAR(given.peaks[k].Tm.value, own.peaks[k].Tm.value, 1e-9 * own.peaks[k].Tm.value);
-        EXPECT_NEAR(given.peaks[k].Et.value, own.peaks[k].Et.value, 1e-9 * own.peaks[k].Et.value);
+        EXPECT_NEAR(given.peaks[k].Tm.value, own.peaks[k].Tm.value, 0.01 * own.peaks[k].Tm.error);
+        EXPECT_NEAR(given.peaks[k].Et.value, own.peaks[k].Et.value, 0.01 * own.peaks[k].Et.error);
     }
     // At most the given count, the highest kept; bad input as the fit tells it.
     in.peaks.clear();
@@ -273,10 +276,10 @@ TEST(Fit, AFitThatIsNoneIsAnError)
     below.peakCount = 1;
     const std::pair<FitInput, std::string> rows[] = {
         {fixedEnergy, "no fit: the solver could not evaluate the model at the starts given (Et = -1 eV fixed)"},
-        {twoReadings, "no peak count the data show: every count tried (1) was refused; at 1 peak, "
-                      "peak 1's Et is on a bound"},
-        {flat, "no peak count the data show: every count tried (1) was refused; at 1 peak, "
-               "peak 1's Et is on a bound"},
+        {twoReadings, "no peak count the data show: every count tried (1 to 3) was refused; at 1 peak, "
+                      "peak 1's Tm is on a bound"},
+        {flat, "no peak count the data show: every count tried (1 to 9) was refused; at 1 peak, "
+               "peak 1's frequency factor is on a bound of its window"},
         {below, "no fit: a figure of the fit is not a finite number (FOM inf %)"},
     };
     for (const auto& [in, message] : rows)

@@ -1,0 +1,226 @@
+#include "CountChoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FitFailure.h"
+#include "ParameterBounds.h"
+#include "PeakLadder.h"
+#include "Refinement.h"
+#include "Starts.h"
+
+namespace tsc::fit {
+
+namespace {
+
+// One more peak must bring the FOM down by at least this share to be taken: below it, the
+// peak describes the model's error or the noise rather than a trap.
+constexpr double kMaterialFomShare = 0.1;
+
+// Two peaks closer than this share of the narrower one's full width at half height are
+// one to the data: their sum is a single peak of another shape, within the noise.
+constexpr double kResolvedShare = 1.0 / 3;
+
+constexpr BackgroundKind kBackgrounds[] = {BackgroundKind::None, BackgroundKind::Constant,
+                                           BackgroundKind::Linear, BackgroundKind::Exponential};
+
+// The background the ladder climbs with: the user's, or for an automatic one the most
+// general, which holds the others (an exponential of no height is a constant).
+BackgroundKind ladderBackground(const FitInput& in)
+{
+    return in.automaticBackground ? BackgroundKind::Exponential : in.background.kind;
+}
+
+// The trial's peaks again with another background, to the end.
+Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
+{
+    if (kind == t.config.background)
+        return t;
+    Configuration c = configure(p, guessesOf(p, t.config), kind);
+    // The peaks' values as fitted (configure() starts the order parameters afresh).
+    for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
+        c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
+    Trial r = solve(p, std::move(c), p.coarse, kTrialIterations);
+    return solve(p, std::move(r.config), p.coarse, p.input->maxIterations);
+}
+
+// The failure of a curve whose every count tried was refused, or whose chosen count's
+// criterion is not a number: FitError with the reason (first of all a model the solver
+// could not evaluate at the starts).
+[[noreturn]] void refuseEveryCount(const Prepared& p, const CountChoice& choice, const Trial& best, bool shown)
+{
+    if (best.summary.failed)
+        throw FitError(unevaluableStarts(*p.input));
+    const int count = static_cast<int>(best.config.models.size());
+    const std::string peaks = std::to_string(count) + (count == 1 ? " peak" : " peaks");
+    if (shown)
+        throw FitError("no peak count the data show: the criterion is not finite at " + peaks +
+                       " (the readings show no noise to judge a count by)");
+    const std::string tried = choice.counts.size() == 1 ? std::to_string(choice.counts.front())
+                                                        : std::to_string(choice.counts.front()) + " to " +
+                                                              std::to_string(choice.counts.back());
+    throw FitError("no peak count the data show: every count tried (" + tried + ") was refused; at " +
+                   peaks + ", " + implausiblePeak(p, best));
+}
+
+} // namespace
+
+double criterionOf(const Prepared& p, const Trial& t)
+{
+    const double n = static_cast<double>(p.coarse.size());
+    const double k = t.config.box.freeCount();
+    double mean = kExactMeanSquares;
+    if (!exact(t, p.coarse)) {
+        const std::vector<double> yhat = curveValues(layoutOf(p, t.config), p.coarse, t.config.box.values);
+        double sum = 0;
+        for (std::size_t i = 0; i < yhat.size(); ++i) {
+            const double r = (p.coarse.y[i] - yhat[i]) / p.noise[i];
+            sum += r * r;
+        }
+        mean = std::max(sum / n, kExactMeanSquares);
+    }
+    const double penalty = p.input->criterion == Criterion::Aic ? 2 * k : k * std::log(n);
+    return n * std::log(mean) + penalty;
+}
+
+double coarseFom(const Prepared& p, const Trial& t)
+{
+    const std::vector<double> yhat = curveValues(layoutOf(p, t.config), p.coarse, t.config.box.values);
+    double diff = 0, sum = 0;
+    for (std::size_t i = 0; i < yhat.size(); ++i) {
+        diff += std::fabs(p.coarse.y[i] - yhat[i]);
+        sum += yhat[i];
+    }
+    return sum > 0 ? 100 * diff / sum : kInf;
+}
+
+bool plausible(const Prepared& p, const Trial& t)
+{
+    return implausiblePeak(p, t).empty();
+}
+
+std::string implausiblePeak(const Prepared& p, const Trial& t)
+{
+    const ParameterBox& box = t.config.box;
+    const std::size_t peaks = t.config.models.size();
+    const auto onBound = [&](std::size_t j) {
+        if (box.fixed[j])
+            return false;
+        const double tol = 1e-4 * (box.upper[j] - box.lower[j]);
+        return box.values[j] - box.lower[j] <= tol || box.upper[j] - box.values[j] <= tol;
+    };
+    const bool window = !std::isnan(p.logFrequencyLower);
+    // In rising Tm, as the report numbers the peaks.
+    std::vector<std::size_t> order(peaks);
+    for (std::size_t k = 0; k < peaks; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return box.values[kPeakParameters * a + kTm] < box.values[kPeakParameters * b + kTm];
+    });
+    const auto rank = [&](std::size_t k) {
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), k) - order.begin()) + 1;
+    };
+    const auto label = [&](std::size_t k) { return "peak " + std::to_string(rank(k)); };
+    std::vector<double> width(peaks);
+    for (std::size_t k = 0; k < peaks; ++k) {
+        const std::size_t j = kPeakParameters * k;
+        const bool byFrequency = window && !t.config.ownEnergyBounds[k];
+        if (onBound(j + kTm))
+            return label(k) + "'s Tm is on a bound";
+        if (byFrequency && frequencyBound(p, t.config, k, 1e-4) != 0)
+            return label(k) + "'s frequency factor is on a bound of its window";
+        if (!byFrequency && onBound(j + kEt))
+            return label(k) + "'s Et is on a bound";
+        const double Tm = box.values[j + kTm], Et = box.values[j + kEt];
+        const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), Tm) - p.coarse.T.begin();
+        const auto i = static_cast<std::size_t>(
+            std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1));
+        if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
+            return label(k) + " is lower than three times the noise";
+        width[k] = chenWidth(Tm, Et, p.kEv);
+    }
+    for (std::size_t a = 0; a < peaks; ++a)
+        for (std::size_t b = a + 1; b < peaks; ++b)
+            if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
+                kResolvedShare * std::min(width[a], width[b]))
+                return "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
+                       std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width";
+    return "";
+}
+
+CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    const FitInput& in = *p.input;
+    const BackgroundKind background = ladderBackground(in);
+    CountChoice choice;
+    const int setups = static_cast<int>(in.peaks.size());
+    if (in.peakCount) {
+        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, *in.peakCount)));
+        choice.trial = ladder.at(*in.peakCount);
+    } else {
+        choice.chosen = true;
+        // A curve may be background alone when there is a background to be it.
+        const int lowest = setups > 0 ? setups : background == BackgroundKind::None ? 1 : 0;
+        const int highest = std::max(lowest, in.maxPeaks);
+        PeakLadder ladder(p, guesses, background, lowest);
+        const Trial* bestTrial = &ladder.at(lowest);
+        double bestValue = criterionOf(p, *bestTrial);
+        double bestFom = coarseFom(p, *bestTrial);
+        bool bestShown = plausible(p, *bestTrial);
+        const auto record = [&](int n, double value, double fom) {
+            choice.counts.push_back(n);
+            choice.values.push_back(value);
+            choice.foms.push_back(fom);
+        };
+        record(lowest, bestShown ? bestValue : kInf, bestFom);
+        // Up while the fit still improves materially, plausible or not (too few peaks make
+        // broad ones, whose frequency factors leave the window), until two counts in a
+        // row bring nothing.
+        int misses = 0;
+        double leastFom = bestFom;
+        for (int n = lowest + 1; n <= highest && misses < 2 && !exact(*bestTrial, p.coarse); ++n) {
+            const Trial& t = ladder.at(n);
+            const double value = criterionOf(p, t);
+            const double fom = coarseFom(p, t);
+            const bool shown = plausible(p, t);
+            record(n, shown ? value : kInf, fom);
+            // A count held up by the user's set-ups, or by no plausible one, gives way to any
+            // plausible one.
+            const bool better = shown && (!bestShown || (value < bestValue &&
+                                                         fom <= (1 - kMaterialFomShare) * bestFom));
+            if (better) {
+                bestTrial = &t;
+                bestValue = value;
+                bestFom = fom;
+                bestShown = true;
+            }
+            if (fom <= (1 - kMaterialFomShare) * leastFom || better)
+                misses = 0;
+            else
+                ++misses;
+            leastFom = std::min(leastFom, fom);
+        }
+        // No count the data show (nor one the user's set-ups hold up): no count to report.
+        if (!bestShown || !std::isfinite(bestValue))
+            refuseEveryCount(p, choice, *bestTrial, bestShown);
+        choice.trial = *bestTrial;
+    }
+    if (in.automaticBackground) {
+        Trial chosen = choice.trial;
+        double chosenValue = kInf;
+        for (BackgroundKind kind : kBackgrounds) {
+            if (kind == BackgroundKind::None && chosen.config.models.empty())
+                continue;
+            Trial t = withBackground(p, choice.trial, kind);
+            const double value = criterionOf(p, t);
+            if (value < chosenValue && (kind == background || plausible(p, t))) {
+                chosen = std::move(t);
+                chosenValue = value;
+            }
+        }
+        choice.trial = std::move(chosen);
+    }
+    return choice;
+}
+
+} // namespace tsc::fit

@@ -1,0 +1,43 @@
+#pragma once
+// The peak count and the background a careful analyst would choose. Counts are tried
+// upwards along the ladder (PeakLadder.h); one more peak is taken while it is plausible
+// and improves the fit materially: the criterion (BIC or AIC, on the residuals over the
+// noise the data show) falls, and the FOM falls by at least a tenth. One count that fails
+// is looked past, in case the next peak is the one the data need. A count is refused
+// (criterion ∞) when a peak of it is not one the data show: lower than three times the
+// noise where it stands, its Tm, its energy or its frequency factor on a bound, or closer
+// to another than a third of the narrower one's width.
+// With an automatic background, the chosen peaks are fitted again with none, a constant,
+// a linear and an exponential background, and the least criterion decides.
+
+#include <string>
+#include <vector>
+
+#include "fit/FitPipeline.h"
+#include "fit/PeakFinder.h"
+
+namespace tsc::fit {
+
+struct CountChoice {
+    Trial trial;
+    bool chosen = false;       // the count was chosen, not given
+    std::vector<int> counts;   // the counts tried, rising
+    std::vector<double> values; // each one's criterion, ∞ where refused
+    std::vector<double> foms;   // each one's FOM on the coarse curve, %
+};
+
+CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);
+
+// The criterion of a trial judged by the noise the data show, whatever the fit's weights.
+double criterionOf(const Prepared& p, const Trial& t);
+
+// Whether every peak of a trial is one the data show (see above).
+bool plausible(const Prepared& p, const Trial& t);
+// Why a peak of a trial is not one the data show, "" when every one is:
+//   "peak 1's Tm is on a bound", "peaks 1 and 2 are closer than a third of a width"
+std::string implausiblePeak(const Prepared& p, const Trial& t);
+
+// 100·Σ|y − ŷ|/Σŷ on the coarse curve, %.
+double coarseFom(const Prepared& p, const Trial& t);
+
+} // namespace tsc::fit

@@ -1,0 +1,48 @@
+#include "FitPipeline.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace tsc::fit {
+
+bool hasValue(const std::optional<double>& v)
+{
+    return v.has_value() && std::isfinite(*v);
+}
+
+std::string number(double v)
+{
+    std::ostringstream s;
+    s.precision(6);
+    s << v;
+    return s.str();
+}
+
+std::string peakLabel(int p)
+{
+    return "peak " + std::to_string(p + 1);
+}
+
+CurveLayout layoutOf(const Prepared& p, const Configuration& c)
+{
+    CurveLayout layout = p.layout;
+    layout.models = c.models;
+    layout.background = c.background;
+    return layout;
+}
+
+void announce(const Prepared& p, FitStage stage, int peakCount)
+{
+    p.step.stage = stage;
+    p.step.peakCount = peakCount;
+    if (p.input->progress)
+        p.input->progress(p.step);
+}
+
+void stopIfCancelled(const FitInput& in)
+{
+    if (in.cancel && in.cancel->load())
+        throw FitCancelled();
+}
+
+} // namespace tsc::fit

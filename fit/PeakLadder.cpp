@@ -1,0 +1,158 @@
+#include "PeakLadder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ParameterBounds.h"
+#include "Refinement.h"
+#include "Starts.h"
+
+namespace tsc::fit {
+
+namespace {
+
+// Restarts from jittered values at every count: each finds the same valley more often
+// than a new one, and a few are enough to leave a poor one.
+constexpr int kMaxLadderRestarts = 3;
+
+// Whether a guess stands within half a width of one of the configuration's peaks.
+bool near(const PeakGuess& g, const std::vector<PeakGuess>& peaks)
+{
+    for (const PeakGuess& q : peaks)
+        if (std::fabs(g.Tm - q.Tm) < 0.5 * std::min(g.width > 0 ? g.width : q.width, q.width))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
+                       BackgroundKind background, int lowest)
+    : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest)
+{
+}
+
+const Trial& PeakLadder::at(int count)
+{
+    if (best_.empty())
+        best_.push_back(first());
+    while (lowest_ + static_cast<int>(best_.size()) <= count) {
+        const int n = lowest_ + static_cast<int>(best_.size());
+        best_.push_back(next(best_.back(), n));
+    }
+    return best_[static_cast<std::size_t>(count - lowest_)];
+}
+
+Trial PeakLadder::candidate(std::vector<PeakGuess> guesses) const
+{
+    return solve(p_, configure(p_, std::move(guesses), background_), p_.coarse, kTrialIterations);
+}
+
+Trial PeakLadder::first()
+{
+    std::vector<PeakGuess> g = guesses_;
+    if (static_cast<int>(g.size()) > lowest_)
+        g.resize(static_cast<std::size_t>(lowest_));
+    announce(p_, FitStage::TryingPeakCount, static_cast<int>(g.size()));
+    Trial t = solve(p_, configure(p_, g, background_), p_.coarse, p_.input->maxIterations);
+    while (static_cast<int>(t.config.models.size()) < lowest_) {
+        std::vector<PeakGuess> more = guessesOf(p_, t.config);
+        PeakGuess extra;
+        if (!residualGuess(p_, t, extra))
+            extra = guesses_.empty() ? PeakGuess{} : guesses_.front();
+        if (!(extra.Tm > 0)) {
+            extra.Tm = 0.5 * (p_.Tlo + p_.Thi);
+            extra.Im = 0.1;
+            extra.Et = 1;
+        }
+        more.push_back(extra);
+        announce(p_, FitStage::TryingPeakCount, static_cast<int>(more.size()));
+        t = solve(p_, configure(p_, more, background_), p_.coarse, p_.input->maxIterations);
+    }
+    return jitteredRestarts(p_, std::move(t), p_.coarse,
+                            std::min(p_.input->multiStarts, kMaxLadderRestarts),
+                            p_.input->seed + static_cast<unsigned>(lowest_),
+                            p_.input->maxIterations);
+}
+
+Trial PeakLadder::next(const Trial& below, int count)
+{
+    announce(p_, FitStage::TryingPeakCount, count);
+    const std::vector<PeakGuess> kept = guessesOf(p_, below.config);
+    std::vector<std::vector<PeakGuess>> starts;
+    PeakGuess extra;
+    if (residualGuess(p_, below, extra)) {
+        starts.push_back(kept);
+        starts.back().push_back(extra);
+    }
+    int added = 0;
+    for (const PeakGuess& g : guesses_) {
+        if (added == 2)
+            break;
+        if (near(g, kept) || (!starts.empty() && std::fabs(g.Tm - extra.Tm) < 0.25 * g.width))
+            continue;
+        starts.push_back(kept);
+        starts.back().push_back(g);
+        ++added;
+    }
+    if (!kept.empty())
+        starts.push_back(splitWidest(p_, below.config));
+    if (static_cast<int>(guesses_.size()) >= count)
+        starts.emplace_back(guesses_.begin(), guesses_.begin() + count);
+
+    Trial best;
+    for (std::vector<PeakGuess>& s : starts) {
+        Trial t = candidate(std::move(s));
+        if (t.squares < best.squares)
+            best = std::move(t);
+    }
+    if (std::isfinite(best.squares)) {
+        best = solve(p_, std::move(best.config), p_.coarse, p_.input->maxIterations);
+        best = jitteredRestarts(p_, std::move(best), p_.coarse,
+                                std::min(p_.input->multiStarts, kMaxLadderRestarts),
+                                p_.input->seed + static_cast<unsigned>(count),
+                                p_.input->maxIterations);
+    }
+    if (!(best.squares <= below.squares)) {
+        // The count below with one peak more of no height: its fit exactly.
+        std::vector<PeakGuess> g = kept;
+        PeakGuess none = extra.Tm > 0 ? extra : PeakGuess{};
+        if (!(none.Tm > 0)) {
+            none.Tm = 0.5 * (p_.Tlo + p_.Thi);
+            none.Et = 1;
+        }
+        none.Im = 0;
+        g.push_back(none);
+        Configuration c = configure(p_, g, background_);
+        // configure() sorts by Tm: carry the fitted values over peak by peak.
+        best.config = c;
+        best.summary = below.summary;
+        best.squares = below.squares;
+        // Copy the fitted peaks' exact values in, matched by Tm.
+        const Configuration& from = below.config;
+        std::vector<char> used(from.models.size(), 0);
+        for (std::size_t k = 0; k < c.models.size(); ++k) {
+            const std::size_t j = kPeakParameters * k;
+            if (c.box.values[j + kIm] == 0)
+                continue;
+            for (std::size_t q = 0; q < from.models.size(); ++q) {
+                const std::size_t i = kPeakParameters * q;
+                if (!used[q] && from.box.values[i + kTm] == c.box.values[j + kTm]) {
+                    used[q] = 1;
+                    for (int r = 0; r < kPeakParameters; ++r)
+                        best.config.box.values[j + static_cast<std::size_t>(r)] =
+                            from.box.values[i + static_cast<std::size_t>(r)];
+                    break;
+                }
+            }
+        }
+        const std::size_t b0 = kPeakParameters * c.models.size();
+        const std::size_t a0 = kPeakParameters * from.models.size();
+        for (std::size_t r = 0; b0 + r < c.box.size(); ++r)
+            best.config.box.values[b0 + r] = from.box.values[a0 + r];
+        best.squares = weightedSquares(layoutOf(p_, best.config), p_.coarse, best.config.box.values);
+    }
+    return best;
+}
+
+} // namespace tsc::fit

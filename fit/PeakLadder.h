@@ -1,0 +1,44 @@
+#pragma once
+// The best fit found for each peak count, each count built from the one below it: the
+// fit with n − 1 peaks plus one more where the residual is largest, plus one of the peak
+// finder's guesses it lacks, or with its widest peak split in two, beside the finder's n
+// strongest guesses fitted afresh; the best of those solved to the end and restarted from
+// jittered values. A count's best is never worse (Σ w²r²) than the count's below it: where
+// no candidate beats it, the count below with one peak of no height stands.
+// Deterministic: the restarts of count n draw from the input's seed + n.
+//
+//   PeakLadder ladder(p, startingGuesses(p), BackgroundKind::None, 1);
+//   ladder.at(3) -> the best three-peak fit (fitting 1 and 2 first)
+
+#include <deque>
+#include <vector>
+
+#include "fit/FitPipeline.h"
+#include "fit/PeakFinder.h"
+
+namespace tsc::fit {
+
+class PeakLadder {
+public:
+    // `lowest` ≥ 0 peaks first (0 only with a background): the finder's strongest guesses,
+    // with peaks added where the fit falls short when there are too few.
+    PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses, BackgroundKind background,
+               int lowest);
+
+    int lowest() const { return lowest_; }
+    // The best fit with `count` peaks (≥ lowest()), on the coarse curve, solved to the end.
+    const Trial& at(int count);
+
+private:
+    Trial first();
+    Trial next(const Trial& below, int count);
+    Trial candidate(std::vector<PeakGuess> guesses) const;
+
+    const Prepared& p_;
+    std::vector<PeakGuess> guesses_; // in falling height
+    BackgroundKind background_;
+    int lowest_;
+    std::deque<Trial> best_; // best_[k]: lowest_ + k peaks; at()'s references stay valid
+};
+
+} // namespace tsc::fit

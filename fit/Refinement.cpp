@@ -1,0 +1,107 @@
+#include "Refinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace tsc::fit {
+
+SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c)
+{
+    SolverOptions o;
+    o.maxIterations = p.input->maxIterations;
+    if (!std::isnan(p.logFrequencyLower)) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t k = 0; k < c.models.size(); ++k)
+            o.logFrequencyBounds.emplace_back(c.ownEnergyBounds[k] ? std::pair{none, none}
+                                                                   : std::pair{p.logFrequencyLower,
+                                                                               p.logFrequencyUpper});
+    }
+    o.cancel = p.input->cancel;
+    if (p.input->progress)
+        o.onIteration = [&p] {
+            ++p.step.iterations;
+            p.input->progress(p.step);
+        };
+    return o;
+}
+
+Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+{
+    stopIfCancelled(*p.input);
+    Trial t;
+    const CurveLayout layout = layoutOf(p, c);
+    SolverOptions o = solverOptionsFor(p, c);
+    o.maxIterations = maxIterations;
+    t.summary = solveCurve(layout, data, c.box, o);
+    stopIfCancelled(*p.input);
+    p.iterations += t.summary.iterations;
+    t.squares = weightedSquares(layout, data, c.box.values);
+    t.config = std::move(c);
+    return t;
+}
+
+bool exact(const Trial& t, const CurveData& data)
+{
+    return t.squares / static_cast<double>(data.size()) <= kExactMeanSquares;
+}
+
+Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int restarts,
+                       unsigned seed, int maxIterations)
+{
+    // An exact fit has nothing left to find.
+    if (exact(best, data) || best.config.models.empty())
+        return best;
+    std::mt19937_64 random(seed);
+    // A uniform number in [−1, 1] from the raw bits, the same on every platform.
+    const auto uniform = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
+    const Configuration from = best.config;
+    for (int s = 0; s < restarts; ++s) {
+        Configuration c = from;
+        for (std::size_t k = 0; k < c.models.size(); ++k) {
+            const std::size_t j = kPeakParameters * k;
+            const double width = chenWidth(c.box.values[j + kTm], c.box.values[j + kEt], p.kEv);
+            const double shift[kPeakParameters] = {0.2 * width * uniform(), 0.2 * uniform(),
+                                                   0.15 * uniform(), 0.3 * uniform()};
+            for (int q = 0; q < kPeakParameters; ++q) {
+                const std::size_t i = j + static_cast<std::size_t>(q);
+                if (c.box.fixed[i])
+                    continue;
+                double v = c.box.values[i];
+                v = q == kTm ? v + shift[q] : v * (1 + shift[q]);
+                c.box.values[i] = std::min(std::max(v, c.box.lower[i]), c.box.upper[i]);
+            }
+        }
+        // Each restart gets the trial's iterations; only one that beats the best so far is
+        // solved to the end.
+        Trial t = solve(p, std::move(c), data, std::min(maxIterations, kTrialIterations));
+        if (t.squares < best.squares) {
+            t = solve(p, std::move(t.config), data, maxIterations);
+            if (t.squares < best.squares)
+                best = std::move(t);
+        }
+    }
+    return best;
+}
+
+Trial robustRefit(const Prepared& p, Trial t)
+{
+    const CurveLayout layout = layoutOf(p, t.config);
+    std::vector<double> yhat;
+    weightedSquares(layout, p.data, t.config.box.values, &yhat);
+    std::vector<double> r(p.data.size());
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = std::fabs(p.data.w[i] * (yhat[i] - p.data.y[i]));
+    std::nth_element(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(r.size() / 2), r.end());
+    SolverOptions o = solverOptionsFor(p, t.config);
+    o.loss = Loss::Robust;
+    o.robustScale = std::max(1e-12, 0.1 * r[r.size() / 2]);
+    t.summary = solveCurve(layout, p.data, t.config.box, o);
+    stopIfCancelled(*p.input);
+    p.iterations += t.summary.iterations;
+    t.squares = weightedSquares(layout, p.data, t.config.box.values);
+    return t;
+}
+
+} // namespace tsc::fit

@@ -1,0 +1,38 @@
+#pragma once
+// The solves of one fit: a configuration solved from its starts, restarts from jittered
+// values, and the robust refit. Every solve counts its iterations into Prepared::iterations
+// and stops at a cancel.
+
+#include "fit/FitPipeline.h"
+
+namespace tsc::fit {
+
+// A count tried on the way to the answer gets this many iterations: a peak too many
+// converges slowly, if at all, and the search needs its fit's size, not its last digits.
+// The answer is solved to the end afterwards.
+inline constexpr int kTrialIterations = 40;
+
+// The solver's options for `c`: the input's iteration limit, the frequency window, the
+// cancel flag and the progress.
+SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c);
+
+// `c` solved on `data` from its values.
+Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
+
+// Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
+// exact fit: no measurement is that clean, and below it a fit's last digits (how far the
+// solver went) would decide between peak counts.
+inline constexpr double kExactMeanSquares = 1e-18;
+bool exact(const Trial& t, const CurveData& data);
+
+// `restarts` solves from `best`'s values perturbed (energies by up to ±15%, Tm by up to a
+// fifth of the width, heights by up to ±20%, the order parameters by up to ±30%), drawn
+// from `seed`; the best of all kept.
+Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int restarts,
+                       unsigned seed, int maxIterations);
+
+// The robust refit from the least-squares one: the soft L1 loss at a tenth of the median
+// residual, so that all but the smallest residuals count by their size.
+Trial robustRefit(const Prepared& p, Trial t);
+
+} // namespace tsc::fit
