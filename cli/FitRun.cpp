@@ -194,6 +194,14 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
             errors[i] = e.what();
             continue;
         }
+        const fitio::ReadingFalls& falls = curves[i]->falls;
+        if (command.channel == fit::ChannelMode::ChannelMean && falls.count > 0) {
+            errors[i] = fitio::ImportError(command.files[i], falls.line,
+                                           falls.what + "; channel edges must rise strictly")
+                            .what();
+            curves[i].reset();
+            continue;
+        }
         inputOf[i] = inputs.size();
         inputs.push_back(fitInputFor(command, *curves[i], setups, betaFor(i)));
     }
@@ -254,6 +262,7 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
         report.crossChecks = checks[i] ? &*checks[i] : nullptr;
         report.heatingRate = rates ? &*rates : nullptr;
         report.signalUnit = curves[i]->layout.signalUnit;
+        report.falls = curves[i]->falls;
         if (tableToStdout) {
             const std::string table = (firstReport ? "" : "\n") + fitio::fitTable(report, separator);
             std::fwrite(table.data(), 1, table.size(), stdout);

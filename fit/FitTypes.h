@@ -254,6 +254,7 @@ struct FitResult {
     // its Tm or energy on a bound, or too close to another) is refused: its criterion ∞.
     std::vector<int> criterionCounts;
     std::vector<double> criterionValues;
+    std::vector<double> criterionFoms; // each count's FOM on the curve the search ran on, %
 
     std::vector<FitWarning> warnings;
 };

@@ -137,6 +137,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
     r.criterion = in.criterion;
     r.criterionCounts = choice.counts;
     r.criterionValues = choice.values;
+    r.criterionFoms = choice.foms;
     r.converged = trial.summary.converged;
 
     const CurveLayout layout = layoutOf(p, c);

@@ -36,7 +36,7 @@ FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
     model_->setObjectName("model");
     for (fit::PeakModel m : peakModels())
         model_->addItem(modelCaption(m));
-    background_ = choiceBox(this, "background", {"なし", "定数", "1 次式", "指数関数"});
+    background_ = choiceBox(this, "background", {"自動", "なし", "定数", "1 次式", "指数関数"});
     channel_ = choiceBox(this, "channel", {"各点の値", "チャネル平均"});
     weighting_ = choiceBox(this, "weighting", {"なし", "ポアソン", "相対"});
     // tsccalc's initial texts: 2 K/min, 1 cm².
@@ -72,15 +72,17 @@ fit::PeakModel FitSettings::model() const
 
 void FitSettings::apply(fit::FitInput& input) const
 {
+    // 自動 first: chosen as the peak count is, as tsccurve fit does by default.
     static const fit::BackgroundKind backgrounds[] = {
-        fit::BackgroundKind::None, fit::BackgroundKind::Constant, fit::BackgroundKind::Linear,
-        fit::BackgroundKind::Exponential};
+        fit::BackgroundKind::None, fit::BackgroundKind::None, fit::BackgroundKind::Constant,
+        fit::BackgroundKind::Linear, fit::BackgroundKind::Exponential};
     static const fit::ChannelMode channels[] = {fit::ChannelMode::Point, fit::ChannelMode::ChannelMean};
     static const fit::Weighting weightings[] = {fit::Weighting::Unweighted, fit::Weighting::Poisson,
                                                 fit::Weighting::Relative};
     const char mark = decimal_.empty() ? '.' : decimal_[0];
     input.model = model();
     input.background.kind = backgrounds[background_->currentIndex()];
+    input.automaticBackground = background_->currentIndex() == 0;
     input.channel = channels[channel_->currentIndex()];
     input.weighting = weightings[weighting_->currentIndex()];
     input.betaKPerMin = positive(beta_, "昇温速度", mark);

@@ -510,7 +510,7 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
             if (result_ && curve_) {
                 const fitio::FitReport report{curve_->name,
                                               &fittedInput_, &*result_, nullptr, nullptr,
-                                              fittedSignalUnit_};
+                                              fittedSignalUnit_, curve_->falls};
                 bytes = request == FileRequest::ReportCsv ? fitio::fitCsv(report)
                                                           : fitio::fitJson(report) + "\n";
             }

@@ -474,7 +474,7 @@ void Importer::readRow(std::string_view line, std::size_t at)
 
     const bool time = choices_.abscissa != Abscissa::Temperature;
     const std::string_view what = time ? "time" : "temperature";
-    if (!curve_.temperature.empty() && !(raw > previousRaw_))
+    if (time && !curve_.temperature.empty() && !(raw > previousRaw_))
         fail(at, std::string(what) + " " + std::string(xText) + " is not above " + previousText_ +
                      " on line " + std::to_string(previousLine_) + "; " + std::string(what) +
                      "s must rise strictly");
@@ -495,10 +495,19 @@ void Importer::readRow(std::string_view line, std::size_t at)
                      std::string(temperatureUnitName(choices_.temperatureUnit)) +
                      " is not above 0 K");
     }
-    if (!curve_.temperature.empty() && !(kelvin > curve_.temperature.back()))
+    if (time && !curve_.temperature.empty() && !(kelvin > curve_.temperature.back()))
         fail(at, std::string(what) + " " + std::string(xText) + " gives the same temperature, " +
                      shortest(kelvin) + " K, as line " + std::to_string(previousLine_) +
                      "; temperatures must rise strictly");
+    if (!curve_.temperature.empty() && !(kelvin > curve_.temperature.back())) {
+        ReadingFalls& falls = curve_.falls;
+        if (falls.count++ == 0) {
+            falls.line = at;
+            falls.what = "temperature " + std::string(xText) + " is not above " + previousText_ +
+                         " on line " + std::to_string(previousLine_);
+        }
+        falls.largest = std::max(falls.largest, curve_.temperature.back() - kelvin);
+    }
     curve_.temperature.push_back(kelvin);
     curve_.signal.push_back(signal);
     previousRaw_ = raw;

@@ -201,12 +201,21 @@ std::string fitTable(const FitReport& report, std::string_view separator)
     std::string out = escapedText(report.name) + ": " + std::to_string(in.T.size()) + " points, " +
                       (in.T.empty() ? "" : withSeparatorText(in.T.front(), separator) + " to " + withSeparatorText(in.T.back(), separator) + " K") +
                       "\n";
+    if (report.falls.count > 0)
+        out += std::to_string(report.falls.count) + (report.falls.count == 1 ? " reading" : " readings") +
+               " not above the one before, by at most " + withSeparatorText(report.falls.largest, separator) +
+               " K, the first at " + report.name + ":" + std::to_string(report.falls.line) + "\n";
     out += peakCountText(r, separator) + ", background " + fit::backgroundName(r.background.kind) +
+           (r.automaticBackground ? " (chosen)" : "") +
            (r.channel == fit::ChannelMode::ChannelMean ? ", channel means" : ", point values") + "\n";
     out += "constants: " + fit::constantsName(r.constants.kind) + " (k = " + withSeparatorText(r.constants.boltzmann, separator) +
            " J/K, q = " + withSeparatorText(r.constants.elemCharge, separator) + " C)";
     if (r.betaKPerMin)
         out += ", heating rate " + withSeparatorText(*r.betaKPerMin, separator) + " K/min";
+    if (r.nuRange)
+        out += ", ν within " + withSeparatorText(r.nuRange->lower, separator) + " to " +
+               withSeparatorText(r.nuRange->upper, separator) + " Hz" +
+               (r.betaKPerMin ? "" : " at an assumed " + withSeparatorText(r.nuRangeBetaKPerMin, separator) + " K/min");
     if (in.areaCm2)
         out += ", area " + withSeparatorText(*in.areaCm2, separator) + " cm²";
     out += "\n";
@@ -315,12 +324,24 @@ std::string fitJson(const FitReport& report)
                                        field("otherParameter", jsonString(w.otherParameter)),
                                        field("text", jsonString(w.text))},
                                       '{', '}'));
+    std::vector<std::string> countsTried, fomsTried;
+    for (std::size_t k = 0; k < r.criterionCounts.size(); ++k) {
+        countsTried.push_back(std::to_string(r.criterionCounts[k]));
+        fomsTried.push_back(k < r.criterionFoms.size() ? jsonNumber(r.criterionFoms[k]) : "null");
+    }
     std::vector<std::string> f = {
         field("file", jsonString(report.name)),
         field("points", std::to_string(in.T.size())),
         field("Tfirst", in.T.empty() ? "null" : jsonNumber(in.T.front())),
         field("Tlast", in.T.empty() ? "null" : jsonNumber(in.T.back())),
         field("signalUnit", jsonString(signalUnitOf(report))),
+        field("fallingReadings",
+              joinedJson({field("count", std::to_string(report.falls.count)),
+                          field("largest", jsonNumber(report.falls.largest)),
+                          field("first", report.falls.count == 0
+                                             ? "null"
+                                             : jsonString(report.name + ":" + std::to_string(report.falls.line)))},
+                         '{', '}')),
         field("constants", joinedJson({field("kind", jsonString(fit::constantsName(r.constants.kind))),
                                        field("k", jsonNumber(r.constants.boltzmann)),
                                        field("q", jsonNumber(r.constants.elemCharge))},
@@ -333,6 +354,15 @@ std::string fitJson(const FitReport& report)
         field("peakCountChosen", r.peakCountChosen ? "true" : "false"),
         field("criterion", jsonString(fit::criterionName(r.criterion))),
         field("criterionValues", joinedJson(criterion, '[', ']')),
+        field("criterionCounts", joinedJson(countsTried, '[', ']')),
+        field("criterionFoms", joinedJson(fomsTried, '[', ']')),
+        field("nuRange", r.nuRange ? joinedJson({field("lower", jsonNumber(r.nuRange->lower)),
+                                                 field("upper", jsonNumber(r.nuRange->upper)),
+                                                 field("beta", jsonNumber(r.nuRangeBetaKPerMin)),
+                                                 field("betaAssumed", r.betaKPerMin ? "false" : "true")},
+                                                '{', '}')
+                                   : "null"),
+        field("backgroundChosen", r.automaticBackground ? "true" : "false"),
         field("peaks", joinedJson(peaks, '[', ']')),
         field("background", joinedJson(background, '{', '}')),
         field("fom", jsonNumber(r.fom)),

@@ -19,6 +19,7 @@
 
 #include "fit/FitTypes.h"
 #include "fit/Methods.h"
+#include "fitio/CurveImport.h"
 
 namespace tsc::fitio {
 
@@ -36,6 +37,7 @@ struct FitReport {
     // The heating-rate method over all the files of a run: shown in each file's JSON.
     const fit::HeatingRateResult* heatingRate = nullptr;
     std::string signalUnit;               // the header's unit of the signal, "" for none
+    ReadingFalls falls;                   // the readings whose temperature fell or repeated
 };
 
 // The readable table; numbers with `separator` as decimal mark. The file's name and the

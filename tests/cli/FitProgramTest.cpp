@@ -257,7 +257,7 @@ TEST_F(FitProgram, BadFilesGiveStatus1AndNameFileAndLine)
         std::string err;
     } cases[] = {
         {{bad}, "tsccurve: " + bad + ":3: column 2: expected a number, found 'x'\n"},
-        {{falling}, "tsccurve: " + falling + ":2: temperature 299 is not above 300 on line 1; temperatures must rise strictly\n"},
+        {{falling, "--channel"}, "tsccurve: " + falling + ":2: temperature 299 is not above 300 on line 1; channel edges must rise strictly\n"},
         {{empty}, "tsccurve: " + empty + ": empty file\n"},
         {{binary}, "tsccurve: " + binary + ":3: a NUL byte: not a text file\n"},
         {{dir_ + "/none.txt"}, "tsccurve: " + dir_ + "/none.txt: cannot open: No such file or directory\n"},
@@ -280,15 +280,15 @@ TEST_F(FitProgram, ABadFileAmongSeveralLeavesTheOthersReported)
     const std::string good = file("good.txt", "300 1\n301 2\n302 1\n");
     const std::string bad = file("bad.txt", "300 1\n300 2\n");
     // Three readings show no peak the count could be chosen by: the count is given.
-    const ProgramResult r = fit({good, bad, "--peaks", "1", "--json", dir_ + "/fit.json"});
+    const ProgramResult r = fit({good, bad, "--channel", "--peaks", "1", "--json", dir_ + "/fit.json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.rfind(good + ": 3 points, 300 to 302 K\n", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find(bad), std::string::npos);
-    EXPECT_EQ(r.err, "tsccurve: " + bad + ":2: temperature 300 is not above 300 on line 1; temperatures must rise strictly\n");
+    EXPECT_EQ(r.err, "tsccurve: " + bad + ":2: temperature 300 is not above 300 on line 1; channel edges must rise strictly\n");
     const std::string json = read("fit.json");
     EXPECT_EQ(json.rfind("[\n{\"file\":\"" + good + "\",\"points\":3,", 0), 0u) << json;
     EXPECT_NE(json.find(",\n{\"file\":\"" + bad + "\",\"error\":\"" + bad +
-                        ":2: temperature 300 is not above 300 on line 1; temperatures must rise strictly\"}\n]\n"),
+                        ":2: temperature 300 is not above 300 on line 1; channel edges must rise strictly\"}\n]\n"),
               std::string::npos)
         << json;
 }
@@ -336,6 +336,41 @@ TEST_F(FitProgram, RoundTripThroughTsccurvesOwnListing)
     }
 }
 
+// A thermometer that jitters: two readings in the wrong order are fitted as they stand,
+// and the report says where; channel means need rising edges and refuse the file.
+TEST_F(FitProgram, ReadingsThatFallAreFittedAndTold)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    ASSERT_EQ(curve.exitCode, 0) << curve.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < curve.out.size();) {
+        const std::size_t end = curve.out.find('\n', at);
+        lines.push_back(curve.out.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 101u);
+    std::swap(lines[50], lines[51]); // 302 K on line 51, 300 K on line 52
+    std::string text;
+    for (const std::string& l : lines)
+        text += l;
+    const std::string jitter = file("jitter.txt", text);
+    const ProgramResult r = fit({jitter, "--beta", "2", "--json", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"fallingReadings\":{\"count\":1,\"largest\":2,\"first\":\"" + jitter + ":52\"}"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NEAR(jsonValue(r.out, "Et"), 0.8, 0.8e-6);
+    EXPECT_NEAR(jsonValue(r.out, "nu"), 1e8, 1e8 * 1e-6);
+    const ProgramResult table = fit({jitter, "--beta", "2"});
+    EXPECT_NE(table.out.find("\n1 reading not above the one before, by at most 2 K, the first at " + jitter + ":52\n"),
+              std::string::npos)
+        << table.out;
+    const ProgramResult channel = fit({jitter, "--channel"});
+    EXPECT_EQ(channel.exitCode, 1);
+    EXPECT_EQ(channel.err, "tsccurve: " + jitter + ":52: temperature 300 is not above 302 on line 51; "
+                           "channel edges must rise strictly\n");
+}
+
 TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
 {
     const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
@@ -344,8 +379,9 @@ TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
                                                    "--components " + dir_ + "/c.csv < " + listing},
                                        {"LANG=C"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("-: 101 points, 200 to 400 K\n1 peak (as given), background none, point values\n"
-                          "constants: tool (k = 1.38e-23 J/K, q = 1.602e-19 C), heating rate 2 K/min, area 1 cm²\n",
+    EXPECT_EQ(r.out.rfind("-: 101 points, 200 to 400 K\n1 peak (as given), background none (chosen), point values\n"
+                          "constants: tool (k = 1.38e-23 J/K, q = 1.602e-19 C), heating rate 2 K/min, "
+                          "ν within 100000 to 1e+23 Hz, area 1 cm²\n",
                           0),
               0u)
         << r.out;

@@ -314,7 +314,7 @@ TEST_F(FakeFit, SettingsGoIntoTheFit)
 {
     FitSettings& s = *window.settings();
     s.modelBox()->setCurrentIndex(3);
-    s.backgroundBox()->setCurrentIndex(2);
+    s.backgroundBox()->setCurrentIndex(3);
     s.channelBox()->setCurrentIndex(1);
     s.weightingBox()->setCurrentIndex(1);
     s.areaEdit()->clear();

@@ -223,8 +223,6 @@ TEST(CurveImport, EveryBadFileNamesFileLineAndWhat)
         {"300 1e-999\n", {}, "f.txt:1: column 2: '1e-999' is beyond the range of a double"},
         {"300,5 1\n301.5 2\n", {}, "f.txt:2: column 1: '301.5' has a decimal point, but line 1 has a decimal comma"},
         {"300 1,5\n", pointChosen, "f.txt:1: column 2: '1,5' has a decimal comma, but a decimal point was chosen"},
-        {"300 1\n300 2\n", {}, "f.txt:2: temperature 300 is not above 300 on line 1; temperatures must rise strictly"},
-        {"300 1\n# x\n299,5 2\n", {}, "f.txt:3: temperature 299,5 is not above 300 on line 1; temperatures must rise strictly"},
         {"-5 1\n", {}, "f.txt:1: temperature -5 K is not above 0 K"},
         {"-300 1\n", celsius(), "f.txt:1: temperature -300 °C is not above 0 K"},
         {"300 1\n", columns("3", ""), "f.txt:1: column 3 was chosen, but the line has 2 columns"},
@@ -246,9 +244,6 @@ TEST(CurveImport, EveryBadFileNamesFileLineAndWhat)
         {"t (s),I\n0,1\n0,2\n", time(Abscissa::Detect, 300, 2),
          "f.txt:3: time 0 is not above 0 on line 2; times must rise strictly"},
         {"0 1\n", time(Abscissa::Minutes, -10, 2), "f.txt:1: time 0 gives -10 K; temperatures must be above 0 K"},
-        {"1e-14 1\n2e-14 1\n", celsius(),
-         "f.txt:2: temperature 2e-14 gives the same temperature, 273.15 K, as line 1; "
-         "temperatures must rise strictly"},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.text.substr(0, 60));
@@ -256,10 +251,43 @@ TEST(CurveImport, EveryBadFileNamesFileLineAndWhat)
     }
 }
 
+// A thermometer's reading is a reading: temperatures that fall or repeat stay, in file
+// order, and the first of them is told with its line for where they must rise.
+TEST(CurveImport, FallingTemperaturesAreKeptAndCounted)
+{
+    const struct {
+        std::string text;
+        ImportChoices choices;
+        std::vector<double> T;
+        std::size_t count;
+        double largest;
+        std::size_t line;
+        std::string what;
+    } cases[] = {
+        {"300 1\n301 2\n302 1\n", {}, {300, 301, 302}, 0, 0, 0, ""},
+        {"300 1\n300 2\n", {}, {300, 300}, 1, 0, 2, "temperature 300 is not above 300 on line 1"},
+        {"300 1\n# x\n299,5 2\n301 3\n300,75 1\n", {}, {300, 299.5, 301, 300.75}, 2, 0.5, 3,
+         "temperature 299,5 is not above 300 on line 1"},
+        {"383.65 1\n382.85 2\n384 3\n", {}, {383.65, 382.85, 384}, 1, 383.65 - 382.85, 2,
+         "temperature 382.85 is not above 383.65 on line 1"},
+        {"1e-14 1\n2e-14 1\n", celsius(), {273.15, 273.15}, 1, 0, 2,
+         "temperature 2e-14 is not above 1e-14 on line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const MeasuredCurve curve = importText(c.text, c.choices);
+        EXPECT_EQ(curve.temperature, c.T);
+        EXPECT_EQ(curve.falls.count, c.count);
+        EXPECT_EQ(curve.falls.largest, c.largest);
+        EXPECT_EQ(curve.falls.line, c.line);
+        EXPECT_EQ(curve.falls.what, c.what);
+    }
+}
+
 TEST(CurveImport, ErrorCarriesFileAndLine)
 {
     try {
-        importText("300 1\n299 1\n");
+        importText("300 1\n301 x\n");
         FAIL() << "no error";
     } catch (const ImportError& e) {
         EXPECT_EQ(e.file(), "f.txt");
