@@ -165,6 +165,8 @@ TEST_F(FitProgram, HostileInputsFailWithOneClearMessage)
         {{v, "--start", "Et=-1!", "--start", "Tm=350"},
          v + noFit + "starts given (peak set-up 1: Et = -1 eV fixed; peak set-up 2: Tm = 350 K)"},
         {{tiny, none[0], none[1]}, tiny + noFit + "automatic starts"},
+        {{v, "--beta", "1e-320"},
+         v + ": the heating rate is too small for the frequency window: ν/β′ is beyond the range of a double"},
         {{constant, none[0], none[1]},
          constant + refused + "9) was refused; at 1 peak, peak 1's frequency factor is on a bound of its window"},
         {{two, none[0], none[1]}, two + refused + "3) was refused; at 1 peak, peak 1's Tm is on a bound"},
@@ -235,6 +237,12 @@ TEST_F(FitProgram, EchoedTextsReachTheTerminalEscapedAndTheJsonAsUtf8)
                              "area 1e-300 cm²)\n"),
               std::string::npos)
         << small.out;
+    const ProgramResult slow = fit({named, "--peaks", "1", "--beta", "1e-320", "--nu-range", "none"});
+    EXPECT_EQ(slow.exitCode, 0) << slow.err;
+    EXPECT_NE(slow.out.find("\nwarnings:\n  peak 1: τ0 and Q are beyond the range of a double (heating rate "
+                            "1e-320 K/min)\n"),
+              std::string::npos)
+        << slow.out;
 }
 
 TEST_F(FitProgram, HelpGoesToStdout)

@@ -68,6 +68,10 @@ TEST(Fit, RefusesBadInputWithItsReason)
     FitInput beta = in;
     beta.betaKPerMin = 0;
     EXPECT_EQ(errorOf(beta), "the heating rate must be positive");
+    beta.betaKPerMin = 1e-320;
+    EXPECT_EQ(errorOf(beta), "the heating rate is too small for the frequency window: ν/β′ is beyond the range of a double");
+    beta.nuRange.reset(); // without the window the fit runs, and Q overflows: a warning
+    EXPECT_EQ(errorOf(beta), "");
     FitInput fixedWithout = in;
     fixedWithout.peaks.resize(1);
     fixedWithout.peaks[0].Et.fixed = true;
