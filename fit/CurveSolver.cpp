@@ -119,7 +119,8 @@ std::string stopReason(const ceres::Solver::Summary& summary, bool cancelled)
         return "stopped after " + std::to_string(summary.iterations.size()) +
                " iterations without meeting its tolerances";
     case ceres::FAILURE:
-        return "the model could not be evaluated";
+        return summary.iterations.empty() ? "the model could not be evaluated at the start"
+                                          : "the solver could not go on";
     case ceres::USER_SUCCESS:
     case ceres::USER_FAILURE:
         return "stopped";
@@ -228,7 +229,8 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     out.converged = summary.termination_type == ceres::CONVERGENCE;
     out.cancelled = options.cancel && options.cancel->load() &&
                     summary.termination_type == ceres::USER_FAILURE;
-    out.failed = summary.termination_type == ceres::FAILURE;
+    // Ceres records iteration 0 once the model is evaluated at the start.
+    out.failed = summary.termination_type == ceres::FAILURE && summary.iterations.empty();
     out.message = stopReason(summary, out.cancelled);
     return out;
 }
