@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Covariance.h"
 #include "FitFailure.h"
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
@@ -21,6 +22,10 @@ constexpr double kMaterialFomShare = 0.1;
 // one to the data: their sum is a single peak of another shape, within the noise.
 constexpr double kResolvedShare = 1.0 / 3;
 
+// A peak's energy and height must be known to these shares of themselves.
+constexpr double kEnergyErrorShare = 0.25;
+constexpr double kHeightErrorShare = 1.0 / 3;
+
 constexpr BackgroundKind kBackgrounds[] = {BackgroundKind::None, BackgroundKind::Constant,
                                            BackgroundKind::Linear, BackgroundKind::Exponential};
 
@@ -31,7 +36,7 @@ BackgroundKind ladderBackground(const FitInput& in)
     return in.automaticBackground ? BackgroundKind::Exponential : in.background.kind;
 }
 
-// The trial's peaks again with another background, to the end.
+// The trial's peaks again with another background, for a trial's iterations.
 Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
 {
     if (kind == t.config.background)
@@ -40,8 +45,32 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     // The peaks' values as fitted (configure() starts the order parameters afresh).
     for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
         c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
-    Trial r = solve(p, std::move(c), p.coarse, kTrialIterations);
-    return solve(p, std::move(r.config), p.coarse, p.input->maxIterations);
+    return solve(p, std::move(c), p.coarse, kTrialIterations);
+}
+
+// Whether the data pin every peak: each free energy known to a quarter of itself and each
+// free height to a third of itself, by the fit's covariance. A peak the data do not pin
+// (one of two that trade against each other, or one that only soaks up the model's error)
+// is not one a researcher could report.
+bool determined(const Prepared& p, const Trial& t)
+{
+    const ParameterBox& box = t.config.box;
+    const double dof = static_cast<double>(p.coarse.size()) - box.freeCount();
+    if (t.config.models.empty() || !(dof > 0) || exact(t, p.coarse))
+        return true;
+    const Covariance cov = covarianceOf(layoutOf(p, t.config), p.coarse, box, t.squares / dof);
+    if (!cov.ok)
+        return false;
+    const auto error = [&](std::size_t j) {
+        return cov.index[j] < 0 ? 0.0 : std::sqrt(cov.matrix(cov.index[j], cov.index[j]));
+    };
+    for (std::size_t k = 0; k < t.config.models.size(); ++k) {
+        const std::size_t j = kPeakParameters * k;
+        if (!(error(j + kEt) <= kEnergyErrorShare * box.values[j + kEt]) ||
+            !(error(j + kIm) <= kHeightErrorShare * box.values[j + kIm]))
+            return false;
+    }
+    return true;
 }
 
 // The failure of a curve whose every count tried was refused, or whose chosen count's
@@ -138,6 +167,10 @@ std::string implausiblePeak(const Prepared& p, const Trial& t)
         if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
             return label(k) + " is lower than three times the noise";
         width[k] = chenWidth(Tm, Et, p.kEv);
+        // Both its half heights among the readings: a peak that only rises at the end of
+        // the readings is the background's rise, or one that was never measured.
+        if (Tm - 0.5 * width[k] < p.Tlo || Tm + 0.5 * width[k] > p.Thi)
+            return label(k) + "'s half heights are not both among the readings";
     }
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
@@ -145,6 +178,8 @@ std::string implausiblePeak(const Prepared& p, const Trial& t)
                 kResolvedShare * std::min(width[a], width[b]))
                 return "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
                        std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width";
+    if (!determined(p, t))
+        return "the data do not pin every peak's energy and height";
     return "";
 }
 
@@ -155,14 +190,19 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
     CountChoice choice;
     const int setups = static_cast<int>(in.peaks.size());
     if (in.peakCount) {
-        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, *in.peakCount)));
+        // The given count is the answer: every count below it searched as well, so that it
+        // is never worse than the best with one peak fewer.
+        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, *in.peakCount)),
+                          in.multiStarts);
         choice.trial = ladder.at(*in.peakCount);
     } else {
         choice.chosen = true;
         // A curve may be background alone when there is a background to be it.
         const int lowest = setups > 0 ? setups : background == BackgroundKind::None ? 1 : 0;
         const int highest = std::max(lowest, in.maxPeaks);
-        PeakLadder ladder(p, guesses, background, lowest);
+        // One restart at each count on the way; the answer gets the input's (fitCurve).
+        PeakLadder ladder(p, guesses, background, lowest, std::min(1, in.multiStarts));
+        int best = lowest;
         const Trial* bestTrial = &ladder.at(lowest);
         double bestValue = criterionOf(p, *bestTrial);
         double bestFom = coarseFom(p, *bestTrial);
@@ -189,15 +229,22 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             const bool better = shown && (!bestShown || (value < bestValue &&
                                                          fom <= (1 - kMaterialFomShare) * bestFom));
             if (better) {
+                best = n;
                 bestTrial = &t;
                 bestValue = value;
                 bestFom = fom;
                 bestShown = true;
             }
-            if (fom <= (1 - kMaterialFomShare) * leastFom || better)
+            // Once a count with peaks stands, two more that do not beat it end the climb;
+            // before, two that do not improve the fit materially.
+            if (better)
                 misses = 0;
-            else
+            else if (best > 0 && bestShown)
                 ++misses;
+            else if (!(fom <= (1 - kMaterialFomShare) * leastFom))
+                ++misses;
+            else
+                misses = 0;
             leastFom = std::min(leastFom, fom);
         }
         // No count the data show (nor one the user's set-ups hold up): no count to report.
@@ -218,6 +265,8 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
                 chosenValue = value;
             }
         }
+        if (chosen.config.background != background)
+            chosen = solve(p, std::move(chosen.config), p.coarse, in.maxIterations);
         choice.trial = std::move(chosen);
     }
     return choice;

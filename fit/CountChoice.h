@@ -5,8 +5,10 @@
 // noise the data show) falls, and the FOM falls by at least a tenth. One count that fails
 // is looked past, in case the next peak is the one the data need. A count is refused
 // (criterion ∞) when a peak of it is not one the data show: lower than three times the
-// noise where it stands, its Tm, its energy or its frequency factor on a bound, or closer
-// to another than a third of the narrower one's width.
+// noise where it stands, its Tm, its energy or its frequency factor on a bound, a half
+// height outside the readings (Tm ± half of Chen's width), closer
+// to another than a third of the narrower one's width, or its energy or height not pinned
+// by the data (a standard error above a quarter of the energy or a third of the height).
 // With an automatic background, the chosen peaks are fitted again with none, a constant,
 // a linear and an exponential background, and the least criterion decides.
 

@@ -28,9 +28,11 @@ FitResult fitCurve(const FitInput& input)
     // The answer to the end, restarted once more from jittered values, then (when the
     // search ran on a coarser curve) on every reading.
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
-    Trial trial = solve(p, choice.trial.config, p.coarse, input.maxIterations);
-    if (trial.squares > choice.trial.squares)
-        trial = choice.trial;
+    Trial trial = choice.trial;
+    if (choice.chosen)
+        trial = jitteredRestarts(p, std::move(trial), p.coarse, input.multiStarts,
+                                 input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
+                                 input.maxIterations);
     if (p.coarse.size() < p.data.size())
         trial = solve(p, trial.config, p.data, input.maxIterations);
     if (input.loss == Loss::Robust)

@@ -11,9 +11,10 @@ namespace tsc::fit {
 
 namespace {
 
-// Restarts from jittered values at every count: each finds the same valley more often
-// than a new one, and a few are enough to leave a poor one.
-constexpr int kMaxLadderRestarts = 3;
+// Each start of a count gets this many iterations, enough to tell a valley from a slope;
+// this many of the starts go on to a trial's iterations.
+constexpr int kScreenIterations = 8;
+constexpr std::size_t kScreenKept = 2;
 
 // Whether a guess stands within half a width of one of the configuration's peaks.
 bool near(const PeakGuess& g, const std::vector<PeakGuess>& peaks)
@@ -27,8 +28,9 @@ bool near(const PeakGuess& g, const std::vector<PeakGuess>& peaks)
 } // namespace
 
 PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
-                       BackgroundKind background, int lowest)
-    : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest)
+                       BackgroundKind background, int lowest, int restarts)
+    : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest),
+      restarts_(restarts)
 {
 }
 
@@ -41,11 +43,6 @@ const Trial& PeakLadder::at(int count)
         best_.push_back(next(best_.back(), n));
     }
     return best_[static_cast<std::size_t>(count - lowest_)];
-}
-
-Trial PeakLadder::candidate(std::vector<PeakGuess> guesses) const
-{
-    return solve(p_, configure(p_, std::move(guesses), background_), p_.coarse, kTrialIterations);
 }
 
 Trial PeakLadder::first()
@@ -70,7 +67,7 @@ Trial PeakLadder::first()
         t = solve(p_, configure(p_, more, background_), p_.coarse, p_.input->maxIterations);
     }
     return jitteredRestarts(p_, std::move(t), p_.coarse,
-                            std::min(p_.input->multiStarts, kMaxLadderRestarts),
+                            restarts_,
                             p_.input->seed + static_cast<unsigned>(lowest_),
                             p_.input->maxIterations);
 }
@@ -100,16 +97,25 @@ Trial PeakLadder::next(const Trial& below, int count)
     if (static_cast<int>(guesses_.size()) >= count)
         starts.emplace_back(guesses_.begin(), guesses_.begin() + count);
 
+    // Every start a few iterations, the two most promising of them a trial's.
+    std::vector<Trial> screened;
+    for (std::vector<PeakGuess>& s : starts)
+        screened.push_back(solve(p_, configure(p_, std::move(s), background_), p_.coarse,
+                                 kScreenIterations));
+    std::stable_sort(screened.begin(), screened.end(),
+                     [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
+    if (screened.size() > kScreenKept)
+        screened.resize(kScreenKept);
     Trial best;
-    for (std::vector<PeakGuess>& s : starts) {
-        Trial t = candidate(std::move(s));
+    for (Trial& s : screened) {
+        Trial t = solve(p_, std::move(s.config), p_.coarse, kTrialIterations);
         if (t.squares < best.squares)
             best = std::move(t);
     }
     if (std::isfinite(best.squares)) {
         best = solve(p_, std::move(best.config), p_.coarse, p_.input->maxIterations);
         best = jitteredRestarts(p_, std::move(best), p_.coarse,
-                                std::min(p_.input->multiStarts, kMaxLadderRestarts),
+                                restarts_,
                                 p_.input->seed + static_cast<unsigned>(count),
                                 p_.input->maxIterations);
     }

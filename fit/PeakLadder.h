@@ -2,12 +2,13 @@
 // The best fit found for each peak count, each count built from the one below it: the
 // fit with n − 1 peaks plus one more where the residual is largest, plus one of the peak
 // finder's guesses it lacks, or with its widest peak split in two, beside the finder's n
-// strongest guesses fitted afresh; the best of those solved to the end and restarted from
-// jittered values. A count's best is never worse (Σ w²r²) than the count's below it: where
+// strongest guesses fitted afresh; each a few iterations, the two best further, the best
+// of those solved to the end and restarted from jittered values. A count's best is never worse (Σ w²r²) than the count's below it: where
 // no candidate beats it, the count below with one peak of no height stands.
-// Deterministic: the restarts of count n draw from the input's seed + n.
+// Deterministic: the restarts of count n draw from the input's seed + n, so that the
+// ladder to n − 1 is the same in every ladder that reaches n − 1.
 //
-//   PeakLadder ladder(p, startingGuesses(p), BackgroundKind::None, 1);
+//   PeakLadder ladder(p, startingGuesses(p), BackgroundKind::None, 1, 3);
 //   ladder.at(3) -> the best three-peak fit (fitting 1 and 2 first)
 
 #include <deque>
@@ -22,8 +23,9 @@ class PeakLadder {
 public:
     // `lowest` ≥ 0 peaks first (0 only with a background): the finder's strongest guesses,
     // with peaks added where the fit falls short when there are too few.
+    // `restarts` jittered restarts at every count.
     PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses, BackgroundKind background,
-               int lowest);
+               int lowest, int restarts);
 
     int lowest() const { return lowest_; }
     // The best fit with `count` peaks (≥ lowest()), on the coarse curve, solved to the end.
@@ -32,12 +34,12 @@ public:
 private:
     Trial first();
     Trial next(const Trial& below, int count);
-    Trial candidate(std::vector<PeakGuess> guesses) const;
 
     const Prepared& p_;
     std::vector<PeakGuess> guesses_; // in falling height
     BackgroundKind background_;
     int lowest_;
+    int restarts_;
     std::deque<Trial> best_; // best_[k]: lowest_ + k peaks; at()'s references stay valid
 };
 

@@ -28,6 +28,7 @@
 // Below T0 the trap has not started to empty: the current is 0 and n = n0.
 
 #include <cmath>
+#include <optional>
 
 #include <ceres/jet.h>
 
@@ -71,6 +72,7 @@ double valueOf(const ceres::Jet<double, N>& s)
 // the maximum is below e^(−700/(b−1)) in every model.
 inline constexpr double kPeakOverExponent = 700;
 
+
 // The order parameter's meaning: b (general), α (mixed), R (OTOR); first order ignores it,
 // second order is b = 2.
 template <class S>
@@ -104,6 +106,7 @@ public:
             solveOtor();
             break;
         }
+        area_ = area();
     }
 
     // I(T), in Im's unit.
@@ -129,21 +132,35 @@ public:
         return remainingAt(scaledG(T) - Gs0_);
     }
 
-    // The mean of I over [Ta, Tb], Ta < Tb.
-    S channelMean(double Ta, double Tb) const
+    // The mean of I over [Ta, Tb], Ta < Tb. Channels that follow each other share their
+    // edge: `Ga`, when not null, is the scaled G at Ta that the channel before left in its
+    // `Gb`; `Gb`, when not null, is set to the scaled G at Tb, or cleared where none was
+    // needed. Either way the value is the same, bit for bit.
+    S channelMean(double Ta, double Tb, const std::optional<S>* Ga = nullptr,
+                  std::optional<S>* Gb = nullptr) const
     {
+        if (Gb)
+            Gb->reset();
         const double lo = Ta < T0_ ? T0_ : Ta;
         if (Tb <= lo)
             return S(0.0);
         const S xa = E_ / (kEv_ * lo);
         if (valueOf(xm_ - xa) > kPeakOverExponent)
             return S(0.0);
-        const S Fa = lo == T0_ ? S(0.0) : scaledG(lo) - Gs0_;
+        const bool fromT0 = lo == T0_;
+        const S Glo = fromT0 ? Gs0_ : Ga && lo == Ta && Ga->has_value() ? **Ga : scaledG(lo);
+        const S Fa = fromT0 ? S(0.0) : Glo - Gs0_;
         const S xb = E_ / (kEv_ * Tb);
         // Past the end of the peak the channel holds all that is left.
         const bool over = valueOf(xm_ - xb) > kPeakOverExponent;
-        const S dF = over ? S(0.0) : scaledG(Tb) - (lo == T0_ ? Gs0_ : scaledG(lo));
-        return area() * released(Fa, dF, over) / (Tb - Ta);
+        S dF(0.0);
+        if (!over) {
+            const S Ghi = scaledG(Tb);
+            dF = Ghi - Glo;
+            if (Gb)
+                *Gb = Ghi;
+        }
+        return area_ * released(Fa, dF, over) / (Tb - Ta);
     }
 
     // ∫ I dT from T0 on, in Im's unit × K.
@@ -380,6 +397,7 @@ private:
     S xm_{0.0}, am_{0.0}, Gm_{0.0}, Gs0_{0.0}, Fm_{0.0};
     S sigma_{0.0};
     S c0_{0.0}, z0_{0.0}, Wm_{0.0}; // OTOR only
+    S area_{0.0};                   // area(), which every channel mean scales
 };
 
 } // namespace tsc::fit

@@ -83,9 +83,14 @@ std::string peakCountText(const fit::FitResult& r, std::string_view separator)
     std::string text = std::to_string(count) + (count == 1 ? " peak" : " peaks");
     if (!r.peakCountChosen || r.criterionValues.empty())
         return text + " (as given)";
+    // The counts tried, where the result has them; else the chosen count the least.
     const auto best = std::min_element(r.criterionValues.begin(), r.criterionValues.end());
-    const std::size_t first = count - static_cast<std::size_t>(best - r.criterionValues.begin());
-    const std::size_t last = first + r.criterionValues.size() - 1;
+    std::size_t first = count - static_cast<std::size_t>(best - r.criterionValues.begin());
+    std::size_t last = first + r.criterionValues.size() - 1;
+    if (r.criterionCounts.size() == r.criterionValues.size()) {
+        first = static_cast<std::size_t>(r.criterionCounts.front());
+        last = static_cast<std::size_t>(r.criterionCounts.back());
+    }
     text += " (chosen by " + fit::criterionName(r.criterion) + " from " + std::to_string(first) +
             " to " + std::to_string(last) + ":";
     for (double v : r.criterionValues)

@@ -1,0 +1,174 @@
+// The fit on curves made to look measured: overlapping first-order peaks, a black-body
+// rise at the hot end, a thermometer that jitters (readings out of order), counting noise
+// (Poisson, in counts), each from a fixed seed. What a researcher would check: the count
+// within one of the true one, every peak within the frequency window and within the
+// readings, no energy or frequency on a bound, and a given count of n peaks never fitting
+// worse than n − 1.
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fit/Fit.h"
+#include "fit/PeakModel.h"
+
+namespace tsc::fit {
+namespace {
+
+const double kEvTool = 1.38e-23 / 1.602e-19;
+
+struct Trap {
+    double Tm, Et, counts; // K, eV, the peak's height in counts
+};
+
+struct MeasuredCase {
+    std::string name;
+    std::vector<Trap> traps;
+    double blackBody;   // counts at the last reading, 0 for none
+    double dark;        // counts of every reading without light
+    double jitter;      // K, the thermometer's standard deviation
+    unsigned seed;
+};
+
+// 250 readings of 1.8 K from 300 K at 5 K/s, as a TL reader gives them.
+FitInput measured(const MeasuredCase& c)
+{
+    std::mt19937_64 random(c.seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    FitInput in;
+    const double T0 = 300, step = 1.8;
+    const double Tend = T0 + step * 249;
+    for (int i = 0; i < 250; ++i) {
+        const double T = T0 + step * i;
+        double mean = c.dark + c.blackBody * std::exp((T - Tend) / 25);
+        for (const Trap& t : c.traps)
+            mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.counts, t.Et, 1, T0, kEvTool).value(T);
+        std::poisson_distribution<long> counts(std::max(mean, 1e-9));
+        in.T.push_back(T + c.jitter * gauss(random));
+        in.I.push_back(static_cast<double>(counts(random)));
+    }
+    in.betaKPerMin = 300;
+    in.automaticBackground = true;
+    in.nuRange = FrequencyWindow{};
+    return in;
+}
+
+const MeasuredCase kCases[] = {
+    {"one peak", {{420, 1.1, 5000}}, 0, 20, 0.3, 1},
+    {"two apart", {{390, 0.95, 3000}, {520, 1.4, 8000}}, 0, 10, 0.3, 2},
+    {"two overlapping", {{410, 1.0, 6000}, {445, 1.15, 4000}}, 0, 10, 0.5, 3},
+    {"three and a black body", {{380, 0.9, 2000}, {450, 1.2, 9000}, {560, 1.6, 5000}}, 3000, 15, 0.3, 4},
+    {"a shoulder", {{430, 1.05, 10000}, {470, 1.3, 2500}}, 500, 30, 0.4, 5},
+    {"four of LiF's kind", {{400, 1.2, 1500}, {440, 1.3, 4000}, {480, 1.45, 9000}, {540, 1.8, 6000}}, 0, 20, 0.3, 6},
+};
+
+TEST(RealisticCurves, CountWithinOneAndEveryPeakPlausible)
+{
+    for (const MeasuredCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const FitInput in = measured(c);
+        const FitResult r = fitCurve(in);
+        const double Tlo = *std::min_element(in.T.begin(), in.T.end());
+        const double Thi = *std::max_element(in.T.begin(), in.T.end());
+        EXPECT_LE(std::abs(static_cast<int>(r.peaks.size()) - static_cast<int>(c.traps.size())), 1)
+            << r.peaks.size() << " peaks";
+        for (const PeakResult& p : r.peaks) {
+            ASSERT_TRUE(p.nu.has_value());
+            EXPECT_GE(p.nu->value, 1e5);
+            EXPECT_LE(p.nu->value, 1e23);
+            EXPECT_GE(p.Tm.value, Tlo);
+            EXPECT_LE(p.Tm.value, Thi);
+        }
+        for (const FitWarning& w : r.warnings)
+            EXPECT_NE(w.kind, WarningKind::OnBound) << w.text;
+        // Counting noise alone, about 1/√counts of the signal: a few per cent at most.
+        EXPECT_LT(r.fom, 5.0);
+    }
+}
+
+// The strongest peak of each curve comes back within three of its standard errors.
+TEST(RealisticCurves, StrongestPeakWithinItsErrors)
+{
+    for (const MeasuredCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const FitResult r = fitCurve(measured(c));
+        const Trap& strongest = *std::max_element(c.traps.begin(), c.traps.end(), [](const Trap& a, const Trap& b) {
+            return a.counts < b.counts;
+        });
+        const auto near = std::min_element(r.peaks.begin(), r.peaks.end(), [&](const PeakResult& a, const PeakResult& b) {
+            return std::fabs(a.Tm.value - strongest.Tm) < std::fabs(b.Tm.value - strongest.Tm);
+        });
+        ASSERT_NE(near, r.peaks.end());
+        EXPECT_NEAR(near->Tm.value, strongest.Tm, std::max(3 * near->Tm.error, 1.0));
+        EXPECT_NEAR(near->Et.value, strongest.Et, 3 * near->Et.error + 0.02 * strongest.Et);
+    }
+}
+
+double squares(const FitInput& in, const FitResult& r)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < in.I.size(); ++i)
+        sum += (in.I[i] - r.fitted[i]) * (in.I[i] - r.fitted[i]);
+    return sum;
+}
+
+// One peak more never fits worse: the search for n peaks holds the best it found for n − 1.
+TEST(RealisticCurves, OneMorePeakNeverFitsWorse)
+{
+    for (const MeasuredCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FitInput in = measured(c);
+        in.automaticBackground = false;
+        in.background.kind = c.blackBody > 0 ? BackgroundKind::Exponential : BackgroundKind::Constant;
+        double before = INFINITY, fomBefore = INFINITY;
+        for (int n = 1; n <= static_cast<int>(c.traps.size()) + 2; ++n) {
+            SCOPED_TRACE(n);
+            in.peakCount = n;
+            const FitResult r = fitCurve(in);
+            const double now = squares(in, r);
+            EXPECT_LE(now, before * (1 + 1e-9));
+            // The FOM is not what least squares minimises: it may rise by a hair where χ²
+            // falls (1.7% on the two overlapping peaks at 4).
+            EXPECT_LE(r.fom, fomBefore * 1.02);
+            before = std::min(before, now);
+            fomBefore = std::min(fomBefore, r.fom);
+        }
+    }
+}
+
+// A curve with no peak, the dark counts and a black body's rise, is background alone.
+TEST(RealisticCurves, BackgroundAloneHasNoPeak)
+{
+    const MeasuredCase dark{"dark", {}, 2000, 12, 0.3, 7};
+    const FitResult r = fitCurve(measured(dark));
+    EXPECT_TRUE(r.peaks.empty()) << r.peaks.size() << " peaks, the first at " << r.peaks[0].Tm.value;
+    EXPECT_NE(r.background.kind, BackgroundKind::None);
+    EXPECT_TRUE(r.peakCountChosen);
+}
+
+// A window that leaves out the true frequency factor holds the peak on its edge, and says so.
+TEST(RealisticCurves, FrequencyWindowIsABound)
+{
+    FitInput in = measured(kCases[0]); // ν of 1.1 eV at 420 K and 5 K/s: about 1e12 Hz
+    in.nuRange = FrequencyWindow{1e5, 1e9};
+    in.peakCount = 1;
+    const FitResult r = fitCurve(in);
+    ASSERT_EQ(r.peaks.size(), 1u);
+    ASSERT_TRUE(r.peaks[0].nu.has_value());
+    EXPECT_NEAR(r.peaks[0].nu->value, 1e9, 1e9 * 1e-6);
+    bool told = false;
+    for (const FitWarning& w : r.warnings)
+        told = told || w.text == "peak 1: ν is on its upper bound 1e+09 Hz";
+    EXPECT_TRUE(told);
+    // Without a window the same curve gives its own ν, above the window.
+    in.nuRange.reset();
+    const FitResult free = fitCurve(in);
+    EXPECT_GT(free.peaks[0].nu->value, 1e10);
+}
+
+} // namespace
+} // namespace tsc::fit
