@@ -93,6 +93,14 @@ Enum choiceOf(const std::string& option, const std::string& value,
     throw UsageError(option + " takes " + names + ", not '" + value + "'");
 }
 
+// An output file's name: refused before any fit when empty, as --plot's is.
+std::string fileNameOf(const std::string& option, const std::string& value)
+{
+    if (value.empty())
+        throw UsageError(option + " needs a file name");
+    return value;
+}
+
 fit::PeakModel modelOf(const std::string& option, const std::string& value)
 {
     return choiceOf<fit::PeakModel>(option, value,
@@ -215,8 +223,8 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
             })
             .value({"--beta"}, [&c](const std::string& v) { c.betas.push_back(positiveNumberOf("--beta", v)); })
             .value({"--area"}, [&c](const std::string& v) { c.areaCm2 = positiveNumberOf("--area", v); })
-            .value({"--json"}, [&c](const std::string& v) { c.jsonFile = v; })
-            .value({"--components"}, [&c](const std::string& v) { c.componentsFile = v; })
+            .value({"--json"}, [&c](const std::string& v) { c.jsonFile = fileNameOf("--json", v); })
+            .value({"--components"}, [&c](const std::string& v) { c.componentsFile = fileNameOf("--components", v); })
             .flag({"--methods"}, [&c] { c.methods = true; });
 }
 
@@ -242,6 +250,10 @@ fit::PeakSetup parseStartSetup(const std::string& setupText, fit::PeakModel mode
 {
     fit::PeakSetup setup;
     setup.model = model;
+    // "Tm=387,,Et=1" would read as Tm "387," (a decimal comma) and Et 1.
+    if (!setupText.empty() && (setupText.front() == ',' || setupText.back() == ',' ||
+        setupText.find(",,") != std::string::npos))
+        throw UsageError(what + ": an empty item (two commas in a row, or one at an end)");
     for (const std::string& item : startItems(setupText)) {
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos)

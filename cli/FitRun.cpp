@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -11,11 +11,13 @@
 
 #include "ListingFile.h"
 #include "CommandLine.h"
+#include "calc/EscapedText.h"
 #include "calc/Exceptions.h"
 #include "fit/Fit.h"
 #include "fit/Methods.h"
 #include "fitio/CurveImport.h"
 #include "fitio/FitReport.h"
+#include "fitio/LineReader.h"
 #ifndef TSC_WITHOUT_FIT_PLOT
 #include "fitchart/FitChartRenderer.h"
 #endif
@@ -26,24 +28,42 @@ namespace {
 
 constexpr int kExitFailure = 1;
 
+// Every text a message holds (file names, header names, option values, lines of files)
+// is shown escaped, as the calculator's messages show them.
 void complain(const std::string& text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "tsccurve: %s\n", text.c_str());
+    std::fprintf(stderr, "tsccurve: %s\n", escapedText(text).c_str());
 }
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 // The start file: one set-up a line; blank lines and # comments skipped. Throws
-// std::runtime_error "starts.txt:2: Et takes a number, not 'x'".
+// std::runtime_error "starts.txt:2: Et takes a number, not 'x'"; a folder, or a file that
+// cannot be read, is "starts: cannot read: Is a directory", as a curve's file is.
 std::vector<fit::PeakSetup> readStartFile(const std::string& path, fit::PeakModel model)
 {
-    std::ifstream in(path);
-    if (!in)
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
         throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
+    fitio::LineReader reader(file.get());
     std::vector<fit::PeakSetup> setups;
-    std::string line;
-    for (std::size_t number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (;;) {
+        std::string_view view;
+        const fitio::LineReader::Result result = reader.next(view);
+        const std::size_t number = reader.lineNumber();
+        if (result == fitio::LineReader::Result::End)
+            break;
+        if (result == fitio::LineReader::Result::ReadError)
+            throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
+        if (result == fitio::LineReader::Result::TooLong)
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": a line longer than " +
+                                     std::to_string(fitio::LineReader::kMaxLineLength) + " bytes");
+        if (view.find('\0') != std::string_view::npos)
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": a NUL byte: not a text file");
+        const std::string line(view);
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#')
             continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Covariance.h"
+#include "FitFailure.h"
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
 #include "Refinement.h"
@@ -72,6 +73,25 @@ bool determined(const Prepared& p, const Trial& t)
     return true;
 }
 
+// The failure of a curve whose every count tried was refused, or whose chosen count's
+// criterion is not a number: FitError with the reason (first of all a model the solver
+// could not evaluate at the starts).
+[[noreturn]] void refuseEveryCount(const Prepared& p, const CountChoice& choice, const Trial& best, bool shown)
+{
+    if (best.summary.failed)
+        throw FitError(unevaluableStarts(*p.input));
+    const int count = static_cast<int>(best.config.models.size());
+    const std::string peaks = std::to_string(count) + (count == 1 ? " peak" : " peaks");
+    if (shown)
+        throw FitError("no peak count the data show: the criterion is not finite at " + peaks +
+                       " (the readings show no noise to judge a count by)");
+    const std::string tried = choice.counts.size() == 1 ? std::to_string(choice.counts.front())
+                                                        : std::to_string(choice.counts.front()) + " to " +
+                                                              std::to_string(choice.counts.back());
+    throw FitError("no peak count the data show: every count tried (" + tried + ") was refused; at " +
+                   peaks + ", " + implausiblePeak(p, best));
+}
+
 } // namespace
 
 double criterionOf(const Prepared& p, const Trial& t)
@@ -105,6 +125,11 @@ double coarseFom(const Prepared& p, const Trial& t)
 
 bool plausible(const Prepared& p, const Trial& t)
 {
+    return implausiblePeak(p, t).empty();
+}
+
+std::string implausiblePeak(const Prepared& p, const Trial& t)
+{
     const ParameterBox& box = t.config.box;
     const std::size_t peaks = t.config.models.size();
     const auto onBound = [&](std::size_t j) {
@@ -114,30 +139,48 @@ bool plausible(const Prepared& p, const Trial& t)
         return box.values[j] - box.lower[j] <= tol || box.upper[j] - box.values[j] <= tol;
     };
     const bool window = !std::isnan(p.logFrequencyLower);
+    // In rising Tm, as the report numbers the peaks.
+    std::vector<std::size_t> order(peaks);
+    for (std::size_t k = 0; k < peaks; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return box.values[kPeakParameters * a + kTm] < box.values[kPeakParameters * b + kTm];
+    });
+    const auto rank = [&](std::size_t k) {
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), k) - order.begin()) + 1;
+    };
+    const auto label = [&](std::size_t k) { return "peak " + std::to_string(rank(k)); };
     std::vector<double> width(peaks);
     for (std::size_t k = 0; k < peaks; ++k) {
         const std::size_t j = kPeakParameters * k;
         const bool byFrequency = window && !t.config.ownEnergyBounds[k];
-        if (onBound(j + kTm) || (byFrequency ? frequencyBound(p, t.config, k, 1e-4) != 0 : onBound(j + kEt)))
-            return false;
+        if (onBound(j + kTm))
+            return label(k) + "'s Tm is on a bound";
+        if (byFrequency && frequencyBound(p, t.config, k, 1e-4) != 0)
+            return label(k) + "'s frequency factor is on a bound of its window";
+        if (!byFrequency && onBound(j + kEt))
+            return label(k) + "'s Et is on a bound";
         const double Tm = box.values[j + kTm], Et = box.values[j + kEt];
         const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), Tm) - p.coarse.T.begin();
         const auto i = static_cast<std::size_t>(
             std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1));
         if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
-            return false;
+            return label(k) + " is lower than three times the noise";
         width[k] = chenWidth(Tm, Et, p.kEv);
         // Both its half heights among the readings: a peak that only rises at the end of
         // the readings is the background's rise, or one that was never measured.
         if (Tm - 0.5 * width[k] < p.Tlo || Tm + 0.5 * width[k] > p.Thi)
-            return false;
+            return label(k) + "'s half heights are not both among the readings";
     }
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
             if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
                 kResolvedShare * std::min(width[a], width[b]))
-                return false;
-    return determined(p, t);
+                return "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
+                       std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width";
+    if (!determined(p, t))
+        return "the data do not pin every peak's energy and height";
+    return "";
 }
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
@@ -204,11 +247,9 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
                 misses = 0;
             leastFom = std::min(leastFom, fom);
         }
-        // Nothing the data show (a count held up by the user's set-ups): the best kept.
-        if (!bestShown)
-            for (std::size_t k = 0; k < choice.counts.size(); ++k)
-                if (choice.counts[k] == best)
-                    choice.values[k] = bestValue;
+        // No count the data show (nor one the user's set-ups hold up): no count to report.
+        if (!bestShown || !std::isfinite(bestValue))
+            refuseEveryCount(p, choice, *bestTrial, bestShown);
         choice.trial = *bestTrial;
     }
     if (in.automaticBackground) {

@@ -12,6 +12,7 @@
 // With an automatic background, the chosen peaks are fitted again with none, a constant,
 // a linear and an exponential background, and the least criterion decides.
 
+#include <string>
 #include <vector>
 
 #include "fit/FitPipeline.h"
@@ -34,6 +35,9 @@ double criterionOf(const Prepared& p, const Trial& t);
 
 // Whether every peak of a trial is one the data show (see above).
 bool plausible(const Prepared& p, const Trial& t);
+// Why a peak of a trial is not one the data show, "" when every one is:
+//   "peak 1's Tm is on a bound", "peaks 1 and 2 are closer than a third of a width"
+std::string implausiblePeak(const Prepared& p, const Trial& t);
 
 // 100·Σ|y − ŷ|/Σŷ on the coarse curve, %.
 double coarseFom(const Prepared& p, const Trial& t);

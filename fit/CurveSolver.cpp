@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include <ceres/ceres.h>
+#include <glog/logging.h>
 
 #include "FrequencyParameter.h"
 
@@ -96,6 +98,36 @@ private:
     const SolverOptions& options_;
 };
 
+// Ceres reports through glog, which without InitGoogleLogging writes every line to stderr:
+// "E… trust_region_minimizer.cc:71] Terminating: …", or a parameter block's address. Only
+// fatal lines (an internal check that aborts) still reach stderr.
+void quietSolverLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { FLAGS_minloglevel = google::GLOG_FATAL; });
+}
+
+// Why the solver stopped, without its internals (file names, addresses, options).
+std::string stopReason(const ceres::Solver::Summary& summary, bool cancelled)
+{
+    if (cancelled)
+        return "cancelled";
+    switch (summary.termination_type) {
+    case ceres::CONVERGENCE:
+        return "converged";
+    case ceres::NO_CONVERGENCE:
+        return "stopped after " + std::to_string(summary.iterations.size()) +
+               " iterations without meeting its tolerances";
+    case ceres::FAILURE:
+        return summary.iterations.empty() ? "the model could not be evaluated at the start"
+                                          : "the solver could not go on";
+    case ceres::USER_SUCCESS:
+    case ceres::USER_FAILURE:
+        return "stopped";
+    }
+    return "stopped";
+}
+
 } // namespace
 
 int ParameterBox::freeCount() const
@@ -132,6 +164,7 @@ ParameterBox byFrequency(CurveLayout& layout, const ParameterBox& box, const Sol
 SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, ParameterBox& plainBox,
                          const SolverOptions& options)
 {
+    quietSolverLog();
     CurveLayout layout = plainLayout;
     ParameterBox box = byFrequency(layout, plainBox, options);
     ceres::Problem::Options problemOptions;
@@ -194,9 +227,11 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     out.cost = summary.final_cost;
     out.iterations = static_cast<int>(summary.iterations.size());
     out.converged = summary.termination_type == ceres::CONVERGENCE;
-    out.message = summary.message;
     out.cancelled = options.cancel && options.cancel->load() &&
                     summary.termination_type == ceres::USER_FAILURE;
+    // Ceres records iteration 0 once the model is evaluated at the start.
+    out.failed = summary.termination_type == ceres::FAILURE && summary.iterations.empty();
+    out.message = stopReason(summary, out.cancelled);
     return out;
 }
 

@@ -38,11 +38,14 @@ struct SolverSummary {
     double cost = 0;       // ½·Σ ρ(rᵢ²)
     int iterations = 0;
     bool converged = false;
-    std::string message;   // the solver's own account of why it stopped
+    std::string message;   // why it stopped, in the fit's own words (no solver internals)
     bool cancelled = false; // stopped through SolverOptions::cancel
+    bool failed = false;    // the model could not be evaluated where the solve began
 };
 
-// Fits `box.values` in place (E in its place whatever the solver moved).
+// Fits `box.values` in place (E in its place whatever the solver moved). The solver's own
+// log (glog) is silenced for the process on the first call: its lines name source files
+// and addresses, and a failure is told through the summary instead.
 SolverSummary solveCurve(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
                          const SolverOptions& options);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "CountChoice.h"
+#include "FitFailure.h"
 #include "InputCheck.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
@@ -22,6 +23,8 @@ FitResult fitCurve(const FitInput& input)
     const std::vector<PeakGuess> guesses = startingGuesses(p);
     stopIfCancelled(input);
     CountChoice choice = choosePeakCount(p, guesses);
+    if (choice.trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
     // The answer to the end, restarted once more from jittered values, then (when the
     // search ran on a coarser curve) on every reading.
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
@@ -34,7 +37,13 @@ FitResult fitCurve(const FitInput& input)
         trial = solve(p, trial.config, p.data, input.maxIterations);
     if (input.loss == Loss::Robust)
         trial = robustRefit(p, std::move(trial));
+    if (trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
     FitResult result = buildResult(p, trial, choice);
+    const std::string figures =
+        infiniteFigures(result, static_cast<int>(input.T.size()) > trial.config.box.freeCount());
+    if (!figures.empty())
+        throw FitError("no fit: a figure of the fit is not a finite number (" + figures + ")");
     result.iterations = p.iterations;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;

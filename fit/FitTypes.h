@@ -179,6 +179,7 @@ struct FitInput {
 struct Estimate {
     double value = kNotAvailable;
     double error = kNotAvailable;
+    bool fixed = false; // a fit parameter the user fixed (its error is then 0)
 };
 
 struct PeakResult {
@@ -211,6 +212,7 @@ enum class WarningKind {
     Correlated,     // two parameters' correlation beyond 0.99 in magnitude
     NotConverged,   // the solver stopped without meeting its tolerances
     NoCovariance,   // the covariance is singular: no standard errors
+    Overflow,       // a value derived with the heating rate or the area is beyond a double's range
 };
 
 struct FitWarning {
@@ -259,7 +261,10 @@ struct FitResult {
 };
 
 // Bad input: a message that says what is wrong, e.g. "temperatures must rise strictly:
-// point 12 (T = 300 K) follows 300 K". The fit's own troubles are warnings, not errors.
+// point 12 (T = 300 K) follows 300 K". The fit's own troubles are warnings, not errors,
+// except for a fit that is none: the solver could not evaluate the model at the starts,
+// a figure of the fit is not a finite number, or the data show no peak count ("no fit: …",
+// "no peak count the data show: …").
 class FitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

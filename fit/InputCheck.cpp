@@ -45,6 +45,10 @@ void checkInput(const FitInput& in)
     if (in.nuRange && !(in.nuRange->lower > 0 && in.nuRange->lower < in.nuRange->upper &&
                         std::isfinite(in.nuRange->upper)))
         throw FitError("the frequency window must be 0 < lower < upper");
+    // The window is fitted as ln(ν/β′): a heating rate such as 1e-320 K/min puts it beyond
+    // a double, where no model can be evaluated.
+    if (in.nuRange && in.betaKPerMin && !std::isfinite(std::log(in.nuRange->upper / (*in.betaKPerMin / 60))))
+        throw FitError("the heating rate is too small for the frequency window: ν/β′ is beyond the range of a double");
     if (in.T0 && !(std::isfinite(*in.T0) && *in.T0 < *std::max_element(in.T.begin(), in.T.end())))
         throw FitError("the start temperature T0 must lie below the last temperature");
     const auto checkSetting = [](const ParameterSetting& s, const std::string& what) {

@@ -9,6 +9,7 @@
 
 #include "BackgroundModel.h"
 #include "Covariance.h"
+#include "FitFailure.h"
 #include "ParameterBounds.h"
 #include "PeakModel.h"
 
@@ -191,6 +192,12 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
         pr.Im = direct(kIm, p.yScale);
         pr.Et = direct(kEt, 1);
         pr.order = direct(kOrder, 1);
+        // Fixed in the box: by the user, or (first and second order) by the model.
+        pr.Tm.fixed = box.fixed[j + kTm];
+        pr.Im.fixed = box.fixed[j + kIm];
+        pr.Et.fixed = box.fixed[j + kEt];
+        pr.order.fixed = box.fixed[j + kOrder] && model != PeakModel::FirstOrder &&
+                         model != PeakModel::SecondOrder;
         pr.area = propagate(curve.area(), C, p.yScale);
         pr.nuOverBeta = propagate(curve.nuOverBeta(), C);
         if (hasBeta) {
@@ -230,6 +237,9 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
             const double scale = k == 2 ? 1 : p.yScale; // C is in K
             *out[k] = Estimate{abc[k].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
         }
+        r.background.A.fixed = in.background.A.fixed;
+        r.background.B.fixed = in.background.B.fixed;
+        r.background.C.fixed = in.background.C.fixed;
         if (c.background != BackgroundKind::Exponential)
             r.background.C = Estimate{};
         if (c.background == BackgroundKind::Constant)
@@ -275,6 +285,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
     }
     warnOnBounds(p, c, rank, r.warnings);
     warnOnCorrelations(c, cov, rank, r.warnings);
+    warnOnOverflow(in, r);
     return r;
 }
 

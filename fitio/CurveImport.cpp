@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "LineReader.h"
 #include "NumberField.h"
+#include "calc/EscapedText.h"
 
 namespace tsc::fitio {
 
@@ -18,8 +20,11 @@ namespace {
 // 0 °C in K, by definition of the Celsius scale.
 constexpr double kZeroCelsius = 273.15;
 constexpr double kSecondsPerMinute = 60;
-// Field texts in messages are cut after this many bytes.
+// Field texts in messages are cut after at most this many bytes, at a character's end.
 constexpr std::size_t kQuotedLength = 40;
+// U+FEFF in UTF-8: a byte-order mark at the start of the file, anywhere else a character
+// that belongs in no table.
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 std::string located(const std::string& file, std::size_t line, const std::string& what)
 {
@@ -39,22 +44,18 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// A field as a message shows it: in quotes, control bytes as \xNN, long texts cut.
+// A field as a message shows it: in quotes, escaped (escapedText), long texts cut after a
+// whole character (a byte that is no UTF-8 counts as one).
 std::string quoted(std::string_view text)
 {
-    std::string out = "'";
-    const std::size_t n = std::min(text.size(), kQuotedLength);
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            const char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
+    std::size_t n = 0;
+    while (n < text.size()) {
+        const std::size_t length = std::max<std::size_t>(1, utf8Length(text, n));
+        if (n + length > kQuotedLength)
+            break;
+        n += length;
     }
+    std::string out = "'" + escapedText(std::string(text.substr(0, n)));
     if (text.size() > n)
         out += "...";
     return out + "'";
@@ -286,8 +287,10 @@ MeasuredCurve Importer::run()
                          " bytes: not a text table");
         if (line.find('\0') != std::string_view::npos)
             fail(at, "a NUL byte: not a text file");
-        if (at == 1 && line.substr(0, 3) == "\xef\xbb\xbf")
-            line.remove_prefix(3);
+        if (at == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            line.remove_prefix(kByteOrderMark.size());
+        if (line.find(kByteOrderMark) != std::string_view::npos)
+            fail(at, "a byte-order mark (U+FEFF) that is not at the start of the file");
         const std::string_view text = trimmed(line);
         if (text.empty() || text.front() == '#' || text.front() == '%')
             continue;
@@ -497,6 +500,8 @@ void Importer::readRow(std::string_view line, std::size_t at)
     }
     if (choices_.temperatureUnit == TemperatureUnit::Celsius)
         kelvin += kZeroCelsius;
+    if (std::isinf(kelvin))
+        fail(at, std::string(what) + " " + std::string(xText) + " gives a temperature beyond the range of a double");
     if (!(kelvin > 0)) {
         if (time)
             fail(at, "time " + std::string(xText) + " gives " + shortest(kelvin) +

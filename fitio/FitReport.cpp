@@ -5,6 +5,7 @@
 
 #include "ImportChoices.h"
 #include "ReportNumbers.h"
+#include "calc/EscapedText.h"
 
 namespace tsc::fitio {
 
@@ -18,7 +19,7 @@ using fit::PeakModel;
 constexpr int kSettingDigits = 15;
 constexpr std::size_t kNameWidth = 7;
 
-// A fit parameter with an error of 0 was held fixed; a derived value's 0 is only a number.
+// A fit parameter can be one the user fixed; a derived value never is, whatever its error.
 enum class Kind { Parameter, Derived };
 
 std::string lineOf(std::string_view name, const Estimate& e, std::string_view unit,
@@ -30,7 +31,7 @@ std::string lineOf(std::string_view name, const Estimate& e, std::string_view un
     for (char c : name)
         columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     line.append(columns < kNameWidth ? kNameWidth - columns : 1, ' ');
-    const bool fixed = e.error == 0 && kind == Kind::Parameter;
+    const bool fixed = e.fixed && kind == Kind::Parameter;
     ValueText text = valueWithError(e.value, e.error, separator);
     if (e.error == 0 && !fixed)
         text = {valueWithError(e.value, fit::kNotAvailable, separator).value, "0"};
@@ -114,6 +115,7 @@ std::string warningKey(fit::WarningKind kind)
     case fit::WarningKind::Correlated: return "correlated";
     case fit::WarningKind::NotConverged: return "notConverged";
     case fit::WarningKind::NoCovariance: return "noCovariance";
+    case fit::WarningKind::Overflow: return "overflow";
     }
     return "";
 }
@@ -138,6 +140,12 @@ std::string signalUnitOf(const FitReport& report)
     return report.signalUnit.empty() ? std::string(kArbitraryUnit) : report.signalUnit;
 }
 
+// A character that JSON may hold as it is but a terminal would obey: U+0080 … U+009F.
+bool isC1Control(std::string_view text, std::size_t at, std::size_t length)
+{
+    return length == 2 && isControlCharacter(text, at, length);
+}
+
 std::string heatingRateObject(const fit::HeatingRateResult& h)
 {
     std::vector<std::string> tm;
@@ -151,10 +159,26 @@ std::string heatingRateObject(const fit::HeatingRateResult& h)
 
 std::string jsonString(std::string_view text)
 {
+    const char digits[] = "0123456789abcdef";
     std::string out = "\"";
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        const std::size_t length = utf8Length(text, at);
+        if (length == 0) {
+            // Not UTF-8: shown as the calculator's messages show such a byte, \xff.
+            out += "\\\\x";
+            out += digits[u >> 4];
+            out += digits[u & 15];
+            ++at;
+            continue;
+        }
+        if (isC1Control(text, at, length)) {
+            const unsigned char code = static_cast<unsigned char>(text[at + 1]);
+            out += "\\u00";
+            out += digits[code >> 4];
+            out += digits[code & 15];
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (c == '\n') {
@@ -162,13 +186,13 @@ std::string jsonString(std::string_view text)
         } else if (c == '\t') {
             out += "\\t";
         } else if (u < 0x20 || u == 0x7f) {
-            const char digits[] = "0123456789abcdef";
             out += "\\u00";
             out += digits[u >> 4];
             out += digits[u & 15];
         } else {
-            out += c;
+            out.append(text, at, length);
         }
+        at += length;
     }
     return out + "\"";
 }
@@ -177,9 +201,10 @@ std::string fitTable(const FitReport& report, std::string_view separator)
 {
     const fit::FitInput& in = *report.input;
     const fit::FitResult& r = *report.result;
-    const std::string unit = signalUnitOf(report);
+    // The file's name and the header's unit as a terminal can show them.
+    const std::string unit = escapedText(signalUnitOf(report));
     const bool amperes = unit == "A";
-    std::string out = report.name + ": " + std::to_string(in.T.size()) + " points, " +
+    std::string out = escapedText(report.name) + ": " + std::to_string(in.T.size()) + " points, " +
                       (in.T.empty() ? "" : withSeparatorText(in.T.front(), separator) + " to " + withSeparatorText(in.T.back(), separator) + " K") +
                       "\n";
     if (report.falls.count > 0)
@@ -403,7 +428,7 @@ std::string heatingRateTable(const fit::HeatingRateResult& result, const std::ve
     std::string out = "heating-rate method over " + std::to_string(names.size()) + " files:\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
         const double tm = i < result.Tm.size() ? result.Tm[i] : fit::kNotAvailable;
-        out += "  " + names[i] + ": β " + withSeparatorText(betasKPerMin[i], separator) + " K/min, Tm " +
+        out += "  " + escapedText(names[i]) + ": β " + withSeparatorText(betasKPerMin[i], separator) + " K/min, Tm " +
                plain(tm, separator) + " K\n";
     }
     out += lineOf("Et", result.Et, "eV", separator, Kind::Derived);

@@ -41,7 +41,8 @@ struct FitReport {
     ReadingFalls falls;                   // the readings whose temperature fell or repeated
 };
 
-// The readable table; numbers with `separator` as decimal mark.
+// The readable table; numbers with `separator` as decimal mark. The file's name and the
+// signal's unit are shown escaped (escapedText), as every message of tsccurve shows them.
 std::string fitTable(const FitReport& report, std::string_view separator);
 
 // One JSON object for the file.
@@ -76,7 +77,13 @@ std::string fitCsv(const FitReport& report);
 // JSON (shortest round trip, "." as decimal mark), CR LF-free.
 std::string componentsCsv(const fit::FitInput& input, const fit::FitResult& result);
 
-// A JSON string literal: "a\"b" for a"b; control bytes as \u00XX.
+// A JSON string literal, always valid UTF-8 and free of control characters: "a\"b" for
+// a"b; control characters (U+0000–U+001F, U+007F, U+0080–U+009F) as \u00XX, \n and \t;
+// a byte that is not part of a valid UTF-8 character as the text \xNN, the way the
+// calculator's messages show it.
+//   jsonString("a\x1bb")  -> "\"a\\u001bb\""
+//   jsonString("a\xffb")  -> "\"a\\\\xffb\""   (the JSON text "a\\xffb")
+//   jsonString("µA")      -> "\"µA\""
 std::string jsonString(std::string_view text);
 
 } // namespace tsc::fitio

@@ -88,9 +88,12 @@ ValueText valueWithError(double value, double error, std::string_view separator)
     const int significant = std::clamp(magnitude - lastPlace + 1, kErrorDigits, kMostDigits);
     // In fixed form, digits left of the point beyond the error's two are rounded away:
     // 100000 ± 130. (In scientific form the digits shown are significant ones already.)
+    // A value smaller than its error keeps two digits of its own: rounded to the error's
+    // place, 6 ± 340 would read 10, a number the fit never gave.
     if (lastPlace > 0 && fixedForm(magnitude)) {
         const double unit = std::pow(10.0, lastPlace);
-        value = std::round(value / unit) * unit;
+        if (magnitude - lastPlace + 1 >= kErrorDigits)
+            value = std::round(value / unit) * unit;
         error = std::round(error / unit) * unit;
     }
     ValueText text;

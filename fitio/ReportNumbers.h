@@ -5,10 +5,12 @@
 //   valueWithError(378.12345678, 0.0012345, ".")  -> {"378.1235", "0.0012"}
 //   valueWithError(1.3718300396e-09, 2.1e-15, ".") -> {"1.3718300e-09", "2.1e-15"}
 //   valueWithError(100000, 133.3, ".")     -> {"100000", "130"}
+//   valueWithError(6, 340, ".")            -> {"6.0", "340"}   (never rounded beyond its own digits)
 //   valueWithError(0.8, nan, ",")   -> {"0,800000", ""}  (six significant digits)
 //   valueWithError(0.8, 0, ".")     -> {"0.8", "0"}      (a fixed parameter, as given)
 // With an error, the value is written down to the place of the error's second significant
-// digit, the error with two significant digits; in fixed form for magnitudes from 0.001 to
+// digit (with at least two significant digits of its own), the error with two significant
+// digits; in fixed form for magnitudes from 0.001 to
 // below 10^6, in scientific form otherwise.
 
 #include <string>

@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -132,6 +135,56 @@ private:
     tsc::testing::SmallDisk disk_;
 };
 
+// tsccurve and the parts it loads for -o and --plot, copied into a folder of mode 755
+// under /tmp: the permission rows run them as nobody, who may not enter the checkout when
+// it lies in a private folder (a home of mode 700, mktemp -d). The programs find their
+// parts beside themselves. Root only; empty, with `failure` saying why, when the copy
+// cannot be made.
+class ProgramsForNobody {
+public:
+    ProgramsForNobody()
+    {
+        if (geteuid() != 0)
+            return;
+        char name[] = "/tmp/tsc-programs-XXXXXX";
+        if (!mkdtemp(name)) {
+            failure_ = std::string("cannot make a folder under /tmp: ") + std::strerror(errno);
+            return;
+        }
+        folder_ = name;
+        chmod(name, 0755);
+        const std::string program = TSCCURVE_PATH;
+        const std::string from = program.substr(0, program.rfind('/') + 1);
+        for (const char* file : {"tsccurve", "tsccurve-file.so", "tsccurve-plot.so"}) {
+            const std::string source = file == std::string("tsccurve") ? program : from + file;
+            if (access(source.c_str(), F_OK) != 0)
+                continue; // a build without the part: its rows fail as they would anyway
+            std::ifstream in(source, std::ios::binary);
+            std::ofstream out(folder_ + "/" + file, std::ios::binary);
+            out << in.rdbuf();
+            out.close();
+            if (!in || !out || chmod((folder_ + "/" + file).c_str(), 0755) != 0) {
+                failure_ = "cannot copy " + source + " into " + folder_;
+                return;
+            }
+        }
+        program_ = folder_ + "/tsccurve";
+    }
+    ~ProgramsForNobody()
+    {
+        if (!folder_.empty())
+            std::system(("rm -rf '" + folder_ + "'").c_str());
+    }
+    // The copied tsccurve; "" when there is none.
+    const std::string& program() const { return program_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string folder_;
+    std::string program_;
+    std::string failure_;
+};
+
 // Reads a FIFO for as long as a save writes into it.
 class FifoReader {
 public:
@@ -217,6 +270,12 @@ protected:
         close(pipeEnds[0]);
         waitpid(child, nullptr, 0);
         ASSERT_EQ(listing_.size(), 3208u);
+        nobodysPrograms_ = new ProgramsForNobody;
+    }
+    static void TearDownTestSuite()
+    {
+        delete nobodysPrograms_;
+        nobodysPrograms_ = nullptr;
     }
 
     Outcome saveInWindow(const std::string& name, const Target& t)
@@ -258,6 +317,8 @@ protected:
 
     static Outcome runTsccurve(const std::vector<std::string>& args, const Target& t)
     {
+        const bool asNobody = t.unprivileged && geteuid() == 0;
+        const std::string program = asNobody ? nobodysPrograms_->program() : std::string(TSCCURVE_PATH);
         char errName[] = "/tmp/tsc-err-XXXXXX";
         const int errFd = mkstemp(errName);
         const int nullFd = open("/dev/null", O_RDWR);
@@ -270,17 +331,16 @@ protected:
                 const rlimit limit{kFileSizeLimit, kFileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            if (t.unprivileged && geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            if (asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
                 _exit(126);
-            std::vector<char*> argv{const_cast<char*>(TSCCURVE_PATH)};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             char lang[] = "LANG=C";
             char platform[] = "QT_QPA_PLATFORM=offscreen";
             char* env[] = {lang, platform, nullptr};
-            execve(TSCCURVE_PATH, argv.data(), env);
+            execve(program.c_str(), argv.data(), env);
             _exit(127);
         }
         int status = 0;
@@ -299,9 +359,11 @@ protected:
     }
 
     static std::string listing_;
+    static ProgramsForNobody* nobodysPrograms_;
 };
 
 std::string SaveTargets::listing_;
+ProgramsForNobody* SaveTargets::nobodysPrograms_ = nullptr;
 
 // `dir` made reachable for nobody, as a user's own folder is for its user.
 std::string openToAll(const QTemporaryDir& dir)
@@ -394,6 +456,12 @@ TEST_F(SaveTargets, EachTargetHoldsTheOldOrTheNewBytesAndFailuresAreTold)
         for (const Target& t : targets(disk)) {
             if (t.windowOnly && writer != Writer::Window)
                 continue;
+            if (t.unprivileged && writer != Writer::Window && geteuid() == 0 &&
+                nobodysPrograms_->program().empty()) {
+                std::printf("SaveTargets: skipped \"%s, %s\": %s\n", t.name, nameOf(writer),
+                            nobodysPrograms_->failure().c_str());
+                continue;
+            }
             QTemporaryDir dir;
             const std::string folder = openToAll(dir);
             const std::string name = t.make(folder);

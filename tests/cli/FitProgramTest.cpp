@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/FitCommand.h"
+#include "support/JsonCheck.h"
 #include "support/Program.h"
 
 namespace tsc {
@@ -91,6 +92,11 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         {{a, "--time", "s", "--beta", "2"}, "--time needs --beta and --t0"},
         {{"-", "-"}, "standard input (-) can be read only once"},
         {{a, "--size", "800x600"}, "--size goes with --plot"},
+        {{a, "--json", ""}, "--json needs a file name"},
+        {{a, "--components", ""}, "--components needs a file name"},
+        {{a, "--start", "Tm=387,,Et=1"}, "--start 'Tm=387,,Et=1': an empty item (two commas in a row, or one at an end)"},
+        {{a, "--start", "Tm=387,"}, "--start 'Tm=387,': an empty item (two commas in a row, or one at an end)"},
+        {{a, "--start", "\x1b[2JTm=1"}, "--start '\\x1b[2JTm=1': unknown name '\\x1b[2JTm' (Tm, Im, Et, b, alpha, R, model)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -99,6 +105,144 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, usageAfter(c.message));
     }
+}
+
+// Files and options as a harsh user gives them: each fails with one message that names the
+// file (and line) and says what is wrong, in text a terminal shows without obeying it, and
+// the JSON of the run is valid UTF-8 and carries the same message.
+TEST_F(FitProgram, HostileInputsFailWithOneClearMessage)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    ASSERT_EQ(curve.exitCode, 0);
+    const std::string v = file("v.txt", curve.out);
+    std::string rows, zeros, negative;
+    for (int i = 0; i <= 100; ++i) {
+        const std::string T = std::to_string(200 + i);
+        rows += T + " 1e-9\n";
+        zeros += T + (i == 50 ? " 5e-324\n" : " 0\n");
+        negative += T + " -" + std::to_string(1000 + i) + "e-12\n";
+    }
+    const std::string constant = file("constant.txt", rows);
+    const std::string spike = file("spike.txt", zeros);
+    const std::string below = file("negative.txt", negative);
+    const std::string tiny = file("tiny.txt", "1e-320 1e-18\n" + curve.out.substr(curve.out.find('\n') + 1));
+    const std::string two = file("two.txt", "300 1e-9\n301 2e-9\n");
+    const std::string bomAfterComment = file("bom2.txt", "# c\n\xef\xbb\xbf" "200 1e-9\n201 2e-9\n202 1e-9\n");
+    const std::string doubleBom = file("bom3.txt", "\xef\xbb\xbf\xef\xbb\xbf" "200 1e-9\n201 2e-9\n202 1e-9\n");
+    const std::string spaceBom = file("bom4.txt", " \xef\xbb\xbf" "200 1e-9\n201 2e-9\n202 1e-9\n");
+    const std::string minutes = file("minutes.txt", "0 1e-9\n1 2e-9\n2 1e-9\n");
+    const std::string escape = file("a\x1b[31mred\x07.txt", "T I\n300 x\n");
+    const std::string header = file("header.txt", "T\x1b[2J I\n300 1\n301 2\n");
+    const std::string latin = file("latin1.txt", "300 1\n301 \xff\xfe\n");
+    std::string euros; // ten of three bytes each: the 40th byte is in the middle of the tenth
+    for (int i = 0; i < 10; ++i)
+        euros += "€";
+    const std::string cut = file("cut.txt", "300 1\n301 " + std::string(12, 'x') + euros + "\n");
+    std::string wide = "300 1\n301 ";
+    for (int i = 0; i < 30; ++i)
+        wide += "é";
+    const std::string accents = file("accents.txt", wide + "\n");
+    const std::string startsEscape = file("starts-esc.txt", "Tm=\x1b]0;x\x07\n");
+    const std::string startsNul = file("starts-nul.txt", std::string("Tm=3\0" "87\n", 8));
+    const std::string folder = dir_ + "/starts.d";
+    ASSERT_EQ(std::system(("mkdir '" + folder + "'").c_str()), 0);
+    const std::string json = dir_ + "/fit.json";
+
+    const std::string noFit = ": no fit: the solver could not evaluate the model at the ";
+    const std::string refused = ": no peak count the data show: every count tried (1 to ";
+    // Without a background to be the curve (tsccurve fit's default tries them), the peaks
+    // must be the curve.
+    const std::string none[] = {"--background", "none"};
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{v, "--start", "Et=-1!"}, v + noFit + "starts given (Et = -1 eV fixed)"},
+        {{v, "--start", "Tm=-5!"}, v + noFit + "starts given (Tm = -5 K fixed)"},
+        {{v, "--start", "model=otor,R=1e-320!"}, v + noFit + "starts given (R = 1e-320 fixed)"},
+        {{v, "--start", "Tm=3e2,Et=1e308!"}, v + noFit + "starts given (Tm = 300 K, Et = 1e+308 eV fixed)"},
+        {{v, "--start", "Im=1e308!", "--peaks", "1"}, v + noFit + "starts given (Im = 1e+308 fixed)"},
+        {{v, "--start", "Et=-1!", "--start", "Tm=350"},
+         v + noFit + "starts given (peak set-up 1: Et = -1 eV fixed; peak set-up 2: Tm = 350 K)"},
+        {{tiny, none[0], none[1]}, tiny + noFit + "automatic starts"},
+        {{v, "--beta", "1e-320"},
+         v + ": the heating rate is too small for the frequency window: ν/β′ is beyond the range of a double"},
+        {{constant, none[0], none[1]},
+         constant + refused + "9) was refused; at 1 peak, peak 1's frequency factor is on a bound of its window"},
+        {{two, none[0], none[1]}, two + refused + "3) was refused; at 1 peak, peak 1's Tm is on a bound"},
+        {{below, none[0], none[1]}, below + refused + "9) was refused; at 1 peak, peak 1's Tm is on a bound"},
+        {{below, none[0], none[1], "--peaks", "1"},
+         below + ": no fit: a figure of the fit is not a finite number (FOM inf %)"},
+        {{spike, none[0], none[1], "--peaks", "1"},
+         spike + ": no fit: a figure of the fit is not a finite number (FOM inf %, R² n/a)"},
+        {{bomAfterComment}, bomAfterComment + ":2: a byte-order mark (U+FEFF) that is not at the start of the file"},
+        {{doubleBom}, doubleBom + ":1: a byte-order mark (U+FEFF) that is not at the start of the file"},
+        {{spaceBom}, spaceBom + ":1: a byte-order mark (U+FEFF) that is not at the start of the file"},
+        {{v, "--start-file", folder}, folder + ": cannot read: Is a directory"},
+        {{minutes, "--time", "min", "--beta", "1.7e308", "--t0", "300"},
+         minutes + ":3: time 2 gives a temperature beyond the range of a double"},
+        {{escape}, dir_ + "/a\\x1b[31mred\\x07.txt:2: column 2: expected a number, found 'x'"},
+        {{header, "--columns", "1,J\x07"},
+         header + ":1: no column is named 'J\\x07' (the header names T\\x1b[2J, I)"},
+        {{latin}, latin + ":2: column 2: expected a number, found '\\xff\\xfe'"},
+        {{cut}, cut + ":2: column 2: expected a number, found '" + std::string(12, 'x') + euros.substr(0, 27) + "...'"},
+        {{accents}, accents + ":2: column 2: expected a number, found '" + wide.substr(wide.size() - 60, 40) + "...'"},
+        {{v, "--start-file", startsEscape}, startsEscape + ":1: Tm takes a number, not '\\x1b]0;x\\x07'"},
+        {{v, "--start-file", startsNul}, startsNul + ":1: a NUL byte: not a text file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--json", json});
+        std::remove(json.c_str());
+        const ProgramResult r = fit(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tsccurve: " + c.err + "\n");
+        const std::string written = read("fit.json");
+        if (c.args.size() > 1 && c.args[1] == "--start-file") {
+            EXPECT_EQ(written, ""); // no file was read
+            continue;
+        }
+        EXPECT_EQ(testing::jsonProblem(written), "") << written;
+        EXPECT_NE(written.find("\"error\":\""), std::string::npos) << written;
+        EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+    }
+}
+
+TEST_F(FitProgram, EchoedTextsReachTheTerminalEscapedAndTheJsonAsUtf8)
+{
+    const ProgramResult curve = runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip"}, {"LANG=C"});
+    const std::string body = curve.out;
+    const std::string named = file("run\x1b[31m.txt", body);
+    const std::string units = file("units.txt", "T (K)\tI (\x1b]0;x\x07\xb5" "A)\n" + body);
+    const ProgramResult r = fit({named, units, "--peaks", "1", "--beta", "2", "--json", dir_ + "/fit.json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(dir_ + "/run\\x1b[31m.txt: 101 points, 200 to 400 K\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n  Im     1.37194764850235e-09 ± "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" \\x1b]0;x\\x07\\xb5A\n  Et "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nnote: the header gives the signal in \\x1b]0;x\\x07\\xb5A; "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    const std::string json = read("fit.json");
+    EXPECT_EQ(testing::jsonProblem(json), "") << json;
+    EXPECT_NE(json.find("{\"file\":\"" + dir_ + "/run\\u001b[31m.txt\","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"signalUnit\":\"\\u001b]0;x\\u0007\\\\xb5A\","), std::string::npos) << json;
+
+    // A sample area so small that Nt overflows: told, not only shown as inf.
+    const ProgramResult small = fit({named, "--peaks", "1", "--beta", "2", "--area", "1e-300"});
+    EXPECT_EQ(small.exitCode, 0) << small.err;
+    EXPECT_NE(small.out.find("\nwarnings:\n  peak 1: Nt is beyond the range of a double (heating rate 2 K/min, "
+                             "area 1e-300 cm²)\n"),
+              std::string::npos)
+        << small.out;
+    const ProgramResult slow = fit({named, "--peaks", "1", "--beta", "1e-320", "--nu-range", "none"});
+    EXPECT_EQ(slow.exitCode, 0) << slow.err;
+    EXPECT_NE(slow.out.find("\nwarnings:\n  peak 1: τ0 and Q are beyond the range of a double (heating rate "
+                            "1e-320 K/min)\n"),
+              std::string::npos)
+        << slow.out;
 }
 
 TEST_F(FitProgram, HelpGoesToStdout)
@@ -143,7 +287,8 @@ TEST_F(FitProgram, ABadFileAmongSeveralLeavesTheOthersReported)
 {
     const std::string good = file("good.txt", "300 1\n301 2\n302 1\n");
     const std::string bad = file("bad.txt", "300 1\n300 2\n");
-    const ProgramResult r = fit({good, bad, "--channel", "--json", dir_ + "/fit.json"});
+    // Three readings show no peak the count could be chosen by: the count is given.
+    const ProgramResult r = fit({good, bad, "--channel", "--peaks", "1", "--json", dir_ + "/fit.json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.rfind(good + ": 3 points, 300 to 302 K\n", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find(bad), std::string::npos);

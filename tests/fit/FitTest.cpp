@@ -68,6 +68,10 @@ TEST(Fit, RefusesBadInputWithItsReason)
     FitInput beta = in;
     beta.betaKPerMin = 0;
     EXPECT_EQ(errorOf(beta), "the heating rate must be positive");
+    beta.betaKPerMin = 1e-320;
+    EXPECT_EQ(errorOf(beta), "the heating rate is too small for the frequency window: ν/β′ is beyond the range of a double");
+    beta.nuRange.reset(); // without the window the fit runs, and Q overflows: a warning
+    EXPECT_EQ(errorOf(beta), "");
     FitInput fixedWithout = in;
     fixedWithout.peaks.resize(1);
     fixedWithout.peaks[0].Et.fixed = true;
@@ -252,7 +256,41 @@ TEST(Fit, UserStartsAndFixedValuesAreKept)
     ASSERT_EQ(r.peaks.size(), 2u);
     EXPECT_EQ(r.peaks[1].Et.value, 1.25);
     EXPECT_EQ(r.peaks[1].Et.error, 0);
+    EXPECT_TRUE(r.peaks[1].Et.fixed);
+    EXPECT_FALSE(r.peaks[1].Tm.fixed);
+    EXPECT_FALSE(r.peaks[0].Et.fixed);
+    EXPECT_FALSE(r.peaks[0].order.fixed); // first order's is the model's, not the user's
     EXPECT_NEAR(r.peaks[0].Et.value, 0.9, 0.05);
+}
+
+TEST(Fit, AFitThatIsNoneIsAnError)
+{
+    FitInput fixedEnergy = twoPeaks();
+    fixedEnergy.peaks.resize(1);
+    fixedEnergy.peaks[0].Et.start = -1;
+    fixedEnergy.peaks[0].Et.fixed = true;
+    FitInput twoReadings;
+    twoReadings.T = {300, 301};
+    twoReadings.I = {1e-9, 2e-9};
+    FitInput flat = twoPeaks();
+    flat.I.assign(flat.T.size(), 1e-9);
+    FitInput below = twoPeaks();
+    for (double& v : below.I)
+        v = -1 - v;
+    below.peakCount = 1;
+    const std::pair<FitInput, std::string> rows[] = {
+        {fixedEnergy, "no fit: the solver could not evaluate the model at the starts given (Et = -1 eV fixed)"},
+        {twoReadings, "no peak count the data show: every count tried (1 to 3) was refused; at 1 peak, "
+                      "peak 1's Tm is on a bound"},
+        {flat, "no peak count the data show: every count tried (1 to 9) was refused; at 1 peak, "
+               "peak 1's frequency factor is on a bound of its window"},
+        {below, "no fit: a figure of the fit is not a finite number (FOM inf %)"},
+    };
+    for (const auto& [in, message] : rows)
+        EXPECT_EQ(errorOf(in), message);
+    // The same readings with the count given: a fit, whose troubles are warnings.
+    twoReadings.peakCount = 1;
+    EXPECT_EQ(errorOf(twoReadings), "");
 }
 
 TEST(Fit, WarnsOfAParameterOnItsBound)

@@ -302,7 +302,7 @@ TEST(FitReport, JsonMethodsAndBackgrounds)
     r.background.kind = fit::BackgroundKind::Exponential;
     r.background.A = {1, 0.5};
     r.background.B = {2, fit::kNotAvailable};
-    r.background.C = {30, 0};
+    r.background.C = {30, 0, true};
     EXPECT_NE(fitJson(reportOf("a", &in, &r)).find(",\"background\":{\"kind\":\"exponential\",\"A\":{\"value\":1,"
                                         "\"error\":0.5},\"B\":{\"value\":2,\"error\":null},\"C\":{\"value\":30,"
                                         "\"error\":0}},"),
@@ -323,6 +323,36 @@ TEST(FitReport, SeveralFilesMakeOneArrayAndFailuresSayWhy)
               "]\n");
     EXPECT_EQ(jsonArray({}), "[\n]\n");
     EXPECT_EQ(jsonString("a\\b\n\t\x01°"), "\"a\\\\b\\n\\t\\u0001°\"");
+}
+
+TEST(FitReport, JsonStringsAreValidUtf8WithoutControlCharacters)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"\x1b[31m\x7f", "\"\\u001b[31m\\u007f\""},
+        {"\xc2\x9b" "2J", "\"\\u009b2J\""},        // U+009B, a terminal's CSI
+        {"\xb5" "A", "\"\\\\xb5A\""},                // Latin-1 µ: not UTF-8, shown as \xb5
+        {"a\xff\xfe", "\"a\\\\xff\\\\xfe\""},
+        {"\xe2\x82", "\"\\\\xe2\\\\x82\""},         // a character cut short
+        {"\xed\xa0\x80", "\"\\\\xed\\\\xa0\\\\x80\""}, // a surrogate
+        {"µA, €, \xf0\x9f\x98\x80", "\"µA, €, \xf0\x9f\x98\x80\""},
+        {std::string("a\0b", 3), "\"a\\u0000b\""},
+    };
+    for (const auto& [text, literal] : rows)
+        EXPECT_EQ(jsonString(text), literal) << literal;
+}
+
+TEST(FitReport, TableShowsTheNameAndTheUnitEscapedAndFixedOnlyWhereFixed)
+{
+    const fit::FitInput in = reportInput();
+    fit::FitResult r = reportResult();
+    r.peaks[0].Im.error = 0; // a free parameter whose error came out 0: no "(fixed)"
+    FitReport report = reportOf("a\x1b[2J.txt", &in, &r);
+    report.signalUnit = "\x1b]0;x\x07\xb5" "A";
+    const std::string table = fitTable(report, ".");
+    EXPECT_EQ(table.rfind("a\\x1b[2J.txt: 5 points, ", 0), 0u) << table;
+    EXPECT_NE(table.find("\n  Im     2.71828e-12 ± 0 \\x1b]0;x\\x07\\xb5A\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\n  Et     1.2 eV (fixed)\n"), std::string::npos) << table;
+    EXPECT_EQ(table.find('\x1b'), std::string::npos);
 }
 
 TEST(FitReport, HeatingRateTable)

@@ -34,7 +34,7 @@ inline fit::FitResult reportResult()
     b.model = fit::PeakModel::GeneralOrder;
     b.Tm = {303.5, 0.25};
     b.Im = {1e-12, fit::kNotAvailable};
-    b.Et = {1.2, 0};
+    b.Et = {1.2, 0, true}; // fixed by the user
     b.order = {1.5, 0.05};
     b.area = {5e-12, fit::kNotAvailable};
     b.nuOverBeta = {1e15, fit::kNotAvailable};

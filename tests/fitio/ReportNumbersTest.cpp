@@ -45,6 +45,10 @@ TEST(ReportNumbers, ValueWithErrorTable)
         {0.5, 2, ".", "0.50", "2.0"},                  // an error above the value
         {1e-12, 1e-11, ".", "1.0e-12", "1.0e-11"},    // at least two digits
         {2.3e-5, 4.2e26, ".", "2.3e-05", "4.2e+26"},  // not rounded to the error's place
+        {6, 340, ".", "6.0", "340"},                  // not 10.0: the value keeps its own digits
+        {6, 3.4e7, ".", "6.0", "3.4e+07"},            // not 0.0
+        {65, 340, ".", "65", "340"},
+        {213.8, 318.5, ".", "210", "320"},             // two digits of its own: rounded
         {0, 0.003, ".", "0.0000", "0.0030"},
         {0.8, kNan, ",", "0,800000", ""},
         {0, kNan, ".", "0", ""},
