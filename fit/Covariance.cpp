@@ -9,17 +9,26 @@ namespace tsc::fit {
 Covariance covarianceOf(const CurveLayout& layout, const CurveData& data, const ParameterBox& box,
                         double residualVariance)
 {
-    Covariance c;
-    c.index.assign(box.size(), -1);
     int m = 0;
     for (std::size_t j = 0; j < box.size(); ++j)
-        if (!box.fixed[j])
-            c.index[j] = m++;
+        m += !box.fixed[j];
     const std::vector<double> jtj = normalMatrix(layout, data, box);
     Eigen::MatrixXd a(m, m);
     for (int r = 0; r < m; ++r)
         for (int k = 0; k < m; ++k)
             a(r, k) = jtj[static_cast<std::size_t>(r * m + k)];
+    return covarianceOfNormal(a, box.fixed, residualVariance);
+}
+
+Covariance covarianceOfNormal(const Eigen::MatrixXd& a, const std::vector<char>& fixed,
+                              double residualVariance)
+{
+    Covariance c;
+    c.index.assign(fixed.size(), -1);
+    int m = 0;
+    for (std::size_t j = 0; j < fixed.size(); ++j)
+        if (!fixed[j])
+            c.index[j] = m++;
     // Scaled to unit diagonal, so that the rank test does not depend on the units.
     Eigen::VectorXd d(m);
     for (int r = 0; r < m; ++r)

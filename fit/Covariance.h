@@ -23,6 +23,11 @@ struct Covariance {
 Covariance covarianceOf(const CurveLayout& layout, const CurveData& data, const ParameterBox& box,
                         double residualVariance);
 
+// The same from a JᵀJ already formed over the free entries (those of `fixed` that are 0,
+// in order); `index` then runs over all of `fixed`.
+Covariance covarianceOfNormal(const Eigen::MatrixXd& jtj, const std::vector<char>& fixed,
+                              double residualVariance);
+
 // A value and its standard error from a Jet over one peak's four parameters.
 using PeakJet = ceres::Jet<double, kPeakParameters>;
 Estimate propagate(const PeakJet& v, const Eigen::Matrix4d& cov, double scale = 1);

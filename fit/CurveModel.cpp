@@ -1,12 +1,12 @@
 #include "CurveModel.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <ceres/jet.h>
 
 #include "FrequencyParameter.h"
 #include "PeakModel.h"
+#include "PeakReadings.h"
 
 namespace tsc::fit {
 
@@ -14,25 +14,6 @@ namespace {
 
 using PeakJet = ceres::Jet<double, kPeakParameters>;
 using BackgroundJet = ceres::Jet<double, 3>;
-
-// Each reading of one peak into `out(i, value)`: channels that follow each other share
-// the temperature integral at their common edge.
-template <class S, class Out>
-void readings(const PeakCurve<S>& curve, const CurveData& data, ChannelMode channel, Out out)
-{
-    const std::size_t n = data.size();
-    if (channel != ChannelMode::ChannelMean) {
-        for (std::size_t i = 0; i < n; ++i)
-            out(i, curve.value(data.T[i]));
-        return;
-    }
-    std::optional<S> edge, next;
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool follows = i > 0 && data.start[i] == data.T[i - 1];
-        out(i, curve.channelMean(data.start[i], data.T[i], follows ? &edge : nullptr, &next));
-        edge = next;
-    }
-}
 
 template <class S>
 S backgroundReading(const CurveLayout& layout, const CurveData& data, const S* p,
@@ -57,14 +38,14 @@ void peakContribution(const CurveLayout& layout, const CurveData& data, int peak
                                      : theta[kEt];
         const PeakCurve<double> curve(model, theta[kTm], theta[kIm], E, theta[kOrder],
                                       layout.T0, layout.kEv);
-        readings(curve, data, layout.channel, [&](std::size_t i, double v) { values[i] = v; });
+        peakReadings(curve, data, layout.channel, [&](std::size_t i, double v) { values[i] = v; });
         return;
     }
     const PeakJet Tm(theta[kTm], kTm), third(theta[kEt], kEt);
     const PeakJet E = byFrequency ? energyOfLogFrequency(Tm, third, layout.kEv) : third;
     const PeakCurve<PeakJet> curve(model, Tm, PeakJet(theta[kIm], kIm), E,
                                    PeakJet(theta[kOrder], kOrder), layout.T0, layout.kEv);
-    readings(curve, data, layout.channel, [&](std::size_t i, const PeakJet& v) {
+    peakReadings(curve, data, layout.channel, [&](std::size_t i, const PeakJet& v) {
         values[i] = v.a;
         for (int k = 0; k < kPeakParameters; ++k)
             jacobian[kPeakParameters * i + static_cast<std::size_t>(k)] = v.v[k];

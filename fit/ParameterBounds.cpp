@@ -10,9 +10,8 @@ namespace tsc::fit {
 
 namespace {
 
-// Default bounds of the peak parameters (Tm's follow the data, E's lower bound is
-// kEtLower), each wide enough for every trap of the literature.
-constexpr double kEtUpper = 6;                          // eV
+// Default bounds of the peak parameters (Tm's follow the data, E's bounds are
+// kEtLower and kEtUpper), each wide enough for every trap of the literature.
 constexpr double kImUpper = 10;                         // × the largest reading
 constexpr double kOrderLowerGeneral = 1.0001, kOrderUpperGeneral = 4;
 constexpr double kAlphaLower = 1e-4, kAlphaUpper = 1 - 1e-4;
@@ -37,8 +36,6 @@ void place(ParameterBox& box, std::size_t j, const ParameterSetting& s, double s
     box.upper[j] = upper;
     box.fixed[j] = s.fixed;
 }
-
-namespace {
 
 void orderBounds(PeakModel model, double start, double& lower, double& upper, double& value)
 {
@@ -71,6 +68,8 @@ void orderBounds(PeakModel model, double start, double& lower, double& upper, do
         break;
     }
 }
+
+namespace {
 
 // A peak's box entries from a guess and the user's set-up (null: none).
 void placePeak(const Prepared& p, ParameterBox& box, int peak, PeakModel model,

@@ -15,6 +15,8 @@ namespace tsc::fit {
 
 // Energies below this are no trap's, eV.
 inline constexpr double kEtLower = 0.05;
+// Nor above this, eV: the deepest levels of the literature lie below 5 eV.
+inline constexpr double kEtUpper = 6;
 
 // The set-ups matched to automatic guesses (sorted by Tm): a set-up with a Tm start takes
 // the guess nearest to it, the others take the guesses left in rising Tm. One entry per
@@ -28,6 +30,12 @@ Configuration configure(const Prepared& p, std::vector<PeakGuess> guesses, Backg
 // (`scale` divides the user's values: the signal's scale for Im).
 void place(ParameterBox& box, std::size_t j, const ParameterSetting& s, double start,
            double lower, double upper, double scale = 1);
+
+// A model's range of the order parameter and its default start: general order b in
+// 1.0001–4 (start 1.5), mixed order α in 1e-4 … 1 − 1e-4 (0.5), OTOR R on the side of 1
+// that `start` lies (1e-4 … 1 − 1e-4, start 0.5; or 1 + 1e-4 … 100, start 2); first and
+// second order none (lower = upper = 0) and their fixed 1 or 2.
+void orderBounds(PeakModel model, double start, double& lower, double& upper, double& value);
 
 // Whether a peak's frequency factor lies on an edge of the window (within `tolerance` of
 // the window's width in L): −1 the lower, +1 the upper, 0 neither or no window.

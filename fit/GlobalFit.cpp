@@ -1,0 +1,413 @@
+#include "GlobalFit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include "BackgroundModel.h"
+#include "Covariance.h"
+#include "ParameterBounds.h"
+#include "PreparedCurve.h"
+#include "SeriesModel.h"
+#include "SeriesPeak.h"
+
+namespace tsc::fit {
+
+namespace {
+
+std::string curveLabel(std::size_t k)
+{
+    return "curve " + std::to_string(k + 1);
+}
+
+std::vector<FitResult> singleFits(const std::vector<FitInput>& inputs, unsigned threads,
+                                  const std::vector<std::size_t>& which)
+{
+    std::vector<FitInput> chosen;
+    for (std::size_t k : which)
+        chosen.push_back(inputs[k]);
+    std::vector<FitOutcome> outcomes = fitMany(chosen, threads);
+    std::vector<FitResult> results;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (!outcomes[i].result)
+            throw FitError(curveLabel(which[i]) + ": " + outcomes[i].error);
+        results.push_back(std::move(*outcomes[i].result));
+    }
+    return results;
+}
+
+// The count most curves chose; the larger of a tie, whose extra peak the others can fit
+// small.
+int commonCount(const std::vector<FitResult>& singles)
+{
+    std::map<int, int> votes;
+    for (const FitResult& r : singles)
+        ++votes[static_cast<int>(r.peaks.size())];
+    int best = 0, most = 0;
+    for (const auto& [count, n] : votes)
+        if (n >= most) {
+            best = count;
+            most = n;
+        }
+    return best;
+}
+
+// The fit's background parameters (BackgroundModel.h) from the reported A, B, C, scaled.
+void placeBackground(const BackgroundResult& b, const BackgroundFrame& frame, double yScale,
+                     double* p)
+{
+    switch (b.kind) {
+    case BackgroundKind::None:
+        break;
+    case BackgroundKind::Constant:
+        p[0] = b.A.value / yScale;
+        break;
+    case BackgroundKind::Linear:
+        p[0] = (b.A.value + b.B.value * frame.Tref) / yScale;
+        p[1] = b.B.value * frame.span / yScale;
+        break;
+    case BackgroundKind::Exponential:
+        p[0] = b.A.value / yScale;
+        p[1] = b.B.value * std::exp(frame.Tref / b.C.value) / yScale;
+        p[2] = b.C.value;
+        break;
+    }
+}
+
+// The curve whose own fit gave peak p the median energy: its E, ν and order belong
+// together (their errors are strongly correlated on one curve).
+std::size_t medianCurve(const std::vector<FitResult>& singles, std::size_t p)
+{
+    std::vector<std::size_t> order(singles.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return singles[a].peaks[p].Et.value < singles[b].peaks[p].Et.value;
+    });
+    return order[order.size() / 2];
+}
+
+struct Problem {
+    std::vector<SeriesCurve> curves;
+    std::vector<SeriesCurve> fileCurves; // the same in file order, for the result
+    std::vector<PeakModel> models;
+    ParameterBox box;
+};
+
+void place(ParameterBox& box, std::size_t j, double value, double lower, double upper, bool fixed)
+{
+    box.values[j] = fixed ? value : std::min(std::max(value, lower), upper);
+    box.lower[j] = lower;
+    box.upper[j] = upper;
+    box.fixed[j] = fixed;
+}
+
+Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles)
+{
+    Problem pr;
+    const std::size_t P = singles.front().peaks.size();
+    for (std::size_t p = 0; p < P; ++p) {
+        const PeakModel model = singles.front().peaks[p].model;
+        for (std::size_t k = 1; k < singles.size(); ++k)
+            if (singles[k].peaks[p].model != model)
+                throw FitError(peakLabel(static_cast<int>(p)) + " is " + modelName(model) + " in curve 1 but " +
+                               modelName(singles[k].peaks[p].model) + " in " + curveLabel(k) +
+                               ": a series shares one model per peak");
+        pr.models.push_back(model);
+    }
+    int offset = kSharedParameters * static_cast<int>(P);
+    for (std::size_t k = 0; k < in.curves.size(); ++k) {
+        const Prepared prepared = prepareCurve(in.curves[k]);
+        SeriesCurve c;
+        c.layout = prepared.layout;
+        c.layout.models = pr.models;
+        c.layout.background = singles[k].background.kind;
+        c.layout.frame = backgroundFrame(prepared, c.layout.background);
+        c.data = prepared.data;
+        c.yScale = prepared.yScale;
+        c.logRate = std::log(*in.curves[k].betaKPerMin / 60);
+        c.offset = offset;
+        offset += c.blockSize();
+        pr.curves.push_back(c);
+        c.data = prepared.fileData;
+        pr.fileCurves.push_back(c);
+    }
+    const auto n = static_cast<std::size_t>(offset);
+    pr.box.values.assign(n, 0);
+    pr.box.lower.assign(n, -kInf);
+    pr.box.upper.assign(n, kInf);
+    pr.box.fixed.assign(n, 0);
+    const std::optional<FrequencyWindow> window = in.curves.front().nuRange;
+    for (std::size_t p = 0; p < P; ++p) {
+        const PeakResult& start = singles[medianCurve(singles, p)].peaks[p];
+        const PeakResult& first = singles.front().peaks[p];
+        const std::size_t j = kSharedParameters * p;
+        place(pr.box, j + kSharedE, start.Et.value, kEtLower, kEtUpper, first.Et.fixed);
+        const double logNu = std::log(start.nu->value);
+        place(pr.box, j + kSharedLogNu, logNu, window ? std::log(window->lower) : -kInf,
+              window ? std::log(window->upper) : kInf, false);
+        double lower, upper, value;
+        orderBounds(pr.models[p], start.order.value, lower, upper, value);
+        if (pr.models[p] == PeakModel::FirstOrder || pr.models[p] == PeakModel::SecondOrder)
+            place(pr.box, j + kSharedOrder, value, -kInf, kInf, true);
+        else
+            place(pr.box, j + kSharedOrder, start.order.value, lower, upper, first.order.fixed);
+    }
+    for (std::size_t k = 0; k < pr.curves.size(); ++k) {
+        const SeriesCurve& c = pr.curves[k];
+        const auto j = static_cast<std::size_t>(c.offset);
+        for (std::size_t p = 0; p < P; ++p)
+            place(pr.box, j + p, singles[k].peaks[p].Im.value / c.yScale, 0, kInf, false);
+        placeBackground(singles[k].background, c.layout.frame, c.yScale, &pr.box.values[j + P]);
+        if (c.layout.background == BackgroundKind::Exponential) {
+            // As the single fit bounds them (ParameterBounds.cpp).
+            const double span = c.layout.frame.span;
+            pr.box.lower[j + P + 1] = 0;
+            place(pr.box, j + P + 2, pr.box.values[j + P + 2], 0.01 * span, 10 * span, false);
+        }
+    }
+    return pr;
+}
+
+double covarianceAt(const Covariance& cov, std::size_t a, std::size_t b)
+{
+    const int ia = cov.index[a], ib = cov.index[b];
+    return ia < 0 || ib < 0 ? 0.0 : cov.matrix(ia, ib);
+}
+
+Estimate estimateOf(const ParameterBox& box, const Covariance& cov, std::size_t j, double scale = 1)
+{
+    Estimate e;
+    e.value = box.values[j] * scale;
+    e.fixed = box.fixed[j];
+    e.error = std::sqrt(covarianceAt(cov, j, j)) * std::fabs(scale);
+    return e;
+}
+
+// One curve's result under the shared parameters, as a single fit's reads.
+FitResult curveResult(const SeriesInput& in, const Problem& pr, std::size_t k,
+                      const std::vector<SeriesPeak>& shared, const Covariance& cov)
+{
+    const FitInput& input = in.curves[k];
+    const SeriesCurve& c = pr.fileCurves[k];
+    const ParameterBox& box = pr.box;
+    const std::size_t P = pr.models.size();
+    const auto j0 = static_cast<std::size_t>(c.offset);
+    const double betaSec = *input.betaKPerMin / 60;
+    const Constants constants = constantsOf(input.constants);
+    FitResult r;
+    for (std::size_t p = 0; p < P; ++p) {
+        const double* s = &box.values[kSharedParameters * p];
+        const double Im = box.values[j0 + p];
+        // (E, ln ν, order, Im) of this peak at this curve.
+        const std::size_t at[4] = {kSharedParameters * p + kSharedE, kSharedParameters * p + kSharedLogNu,
+                                   kSharedParameters * p + kSharedOrder, j0 + p};
+        Eigen::Matrix4d C;
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                C(a, b) = covarianceAt(cov, at[a], at[b]);
+        const SeriesJet E(s[kSharedE], 0), logNu(s[kSharedLogNu], 1), order(s[kSharedOrder], 2),
+            ImJet(Im, 3);
+        const SeriesJet L = logNu - c.logRate;
+        const SeriesJet Tm = maximumTemperature(pr.models[p], E, L, order, c.layout.T0, c.layout.kEv);
+        const PeakCurve<SeriesJet> curve(pr.models[p], Tm, ImJet, E, order, c.layout.T0, c.layout.kEv);
+        PeakResult peak;
+        peak.model = pr.models[p];
+        peak.Tm = propagate(Tm, C);
+        peak.Im = estimateOf(box, cov, j0 + p, c.yScale);
+        peak.Et = shared[p].Et;
+        peak.order = shared[p].order;
+        peak.area = propagate(curve.area(), C, c.yScale);
+        peak.nuOverBeta = propagate(exp(L), C);
+        peak.nu = shared[p].nu;
+        peak.tau0 = Estimate{1 / shared[p].nu.value, shared[p].nu.error / (shared[p].nu.value * shared[p].nu.value)};
+        peak.charge = scaled(peak.area, 1 / betaSec);
+        if (input.areaCm2)
+            peak.Nt = scaled(*peak.charge, 1 / (constants.elemCharge * *input.areaCm2));
+        r.peaks.push_back(peak);
+    }
+    const int m = backgroundParameterCount(c.layout.background);
+    r.background.kind = c.layout.background;
+    if (m > 0) {
+        using BJet = ceres::Jet<double, 3>;
+        BJet q[3], abc[3];
+        for (int a = 0; a < 3; ++a)
+            q[a] = BJet(a < m ? box.values[j0 + P + static_cast<std::size_t>(a)] : 0.0, a);
+        backgroundReported(c.layout.background, q, c.layout.frame, abc);
+        Eigen::Matrix3d C = Eigen::Matrix3d::Zero();
+        for (int a = 0; a < m; ++a)
+            for (int b = 0; b < m; ++b)
+                C(a, b) = covarianceAt(cov, j0 + P + static_cast<std::size_t>(a), j0 + P + static_cast<std::size_t>(b));
+        Estimate* out[3] = {&r.background.A, &r.background.B, &r.background.C};
+        for (int a = 0; a < m; ++a) {
+            const Eigen::Vector3d g(abc[a].v[0], abc[a].v[1], abc[a].v[2]);
+            const double scale = a == 2 ? 1 : c.yScale; // C is in K
+            *out[a] = Estimate{abc[a].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
+        }
+    }
+    r.fitted = seriesValues(c, box.values, &r.components, &r.backgroundCurve);
+    const std::size_t n = input.I.size();
+    double absSum = 0, fittedSum = 0, squares = 0, weighted = 0, mean = 0, spread = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        r.fitted[i] *= c.yScale;
+        r.backgroundCurve[i] *= c.yScale;
+        for (auto& component : r.components)
+            component[i] *= c.yScale;
+        mean += input.I[i];
+    }
+    mean /= static_cast<double>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = input.I[i] - r.fitted[i];
+        absSum += std::fabs(d);
+        fittedSum += r.fitted[i];
+        squares += d * d;
+        spread += (input.I[i] - mean) * (input.I[i] - mean);
+        const double wr = c.data.w[i] * d / c.yScale;
+        weighted += wr * wr;
+    }
+    r.fom = 100 * absSum / fittedSum;
+    r.rSquared = 1 - squares / spread;
+    // Its own share of the series' variance, in the curve's units (ResultBuilder.cpp).
+    const double unit = input.weighting == Weighting::Unweighted ? c.yScale * c.yScale
+                        : input.weighting == Weighting::Poisson  ? c.yScale
+                                                                 : 1;
+    r.reducedChiSquare = weighted / static_cast<double>(n) * unit;
+    r.constants = constants;
+    r.channel = input.channel;
+    r.T0 = c.layout.T0;
+    r.betaKPerMin = input.betaKPerMin;
+    r.nuRange = input.nuRange;
+    r.nuRangeBetaKPerMin = *input.betaKPerMin;
+    return r;
+}
+
+} // namespace
+
+SeriesResult fitSeries(const SeriesInput& in)
+{
+    const auto started = std::chrono::steady_clock::now();
+    if (in.curves.size() < 2)
+        throw FitError("a series needs at least two curves");
+    for (std::size_t k = 0; k < in.curves.size(); ++k)
+        if (!in.curves[k].betaKPerMin)
+            throw FitError(curveLabel(k) + ": a series needs every curve's heating rate");
+    if (in.peakCount && (*in.peakCount < 1 || *in.peakCount > kMaxPeakCount))
+        throw FitError("the peak count must be 1 to 15, not " + std::to_string(*in.peakCount));
+
+    std::vector<FitInput> inputs = in.curves;
+    if (in.peakCount)
+        for (FitInput& f : inputs)
+            f.peakCount = in.peakCount;
+    std::vector<std::size_t> all(inputs.size());
+    for (std::size_t k = 0; k < all.size(); ++k)
+        all[k] = k;
+    SeriesResult result;
+    result.singles = singleFits(inputs, in.threads, all);
+    if (!in.peakCount) {
+        result.peakCountChosen = true;
+        const int count = commonCount(result.singles);
+        std::vector<std::size_t> again;
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            if (static_cast<int>(result.singles[k].peaks.size()) != count) {
+                inputs[k].peakCount = count;
+                again.push_back(k);
+            }
+        if (!again.empty()) {
+            std::vector<FitResult> refits = singleFits(inputs, in.threads, again);
+            for (std::size_t i = 0; i < again.size(); ++i)
+                result.singles[again[i]] = std::move(refits[i]);
+        }
+    }
+
+    Problem pr = setUp(in, result.singles);
+    const int P = static_cast<int>(pr.models.size());
+    const SolverSummary summary = solveSeries(pr.curves, P, pr.box, in.maxIterations);
+    if (summary.failed)
+        throw FitError("no fit: the series could not be evaluated at the single fits' values");
+    result.iterations = summary.iterations;
+    result.converged = summary.converged;
+    for (const SeriesCurve& c : pr.curves)
+        result.readings += static_cast<int>(c.data.size());
+    result.freeParameters = pr.box.freeCount();
+    const double squares = seriesSquares(pr.curves, pr.box.values);
+    const int dof = result.readings - result.freeParameters;
+    const double variance = dof > 0 ? squares / dof : kNotAvailable;
+    result.reducedChiSquare = variance;
+    const Covariance cov =
+        covarianceOfNormal(seriesNormalMatrix(pr.curves, P, pr.box), pr.box.fixed, variance);
+
+    for (int p = 0; p < P; ++p) {
+        const std::size_t j = static_cast<std::size_t>(kSharedParameters * p);
+        SeriesPeak peak;
+        peak.model = pr.models[static_cast<std::size_t>(p)];
+        peak.Et = estimateOf(pr.box, cov, j + kSharedE);
+        peak.logNu = estimateOf(pr.box, cov, j + kSharedLogNu);
+        const double nu = std::exp(peak.logNu.value);
+        peak.nu = Estimate{nu, nu * peak.logNu.error};
+        peak.order = estimateOf(pr.box, cov, j + kSharedOrder);
+        if (peak.model == PeakModel::FirstOrder || peak.model == PeakModel::SecondOrder)
+            peak.order = Estimate{peak.model == PeakModel::FirstOrder ? 1.0 : 2.0, 0.0, false};
+        result.peaks.push_back(peak);
+        static const char* const kNames[] = {" Et", " ln nu", " order"};
+        for (int q = 0; q < kSharedParameters; ++q)
+            if (!pr.box.fixed[j + static_cast<std::size_t>(q)])
+                result.correlationNames.push_back(peakLabel(p) + kNames[q]);
+    }
+    std::vector<std::size_t> sharedFree;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(kSharedParameters * P); ++j)
+        if (!pr.box.fixed[j])
+            sharedFree.push_back(j);
+    for (std::size_t a : sharedFree) {
+        std::vector<double> row;
+        for (std::size_t b : sharedFree)
+            row.push_back(cov.ok ? covarianceAt(cov, a, b) /
+                                       std::sqrt(covarianceAt(cov, a, a) * covarianceAt(cov, b, b))
+                                 : kNotAvailable);
+        result.correlations.push_back(row);
+    }
+
+    double absSum = 0, fittedSum = 0;
+    for (std::size_t k = 0; k < in.curves.size(); ++k) {
+        FitResult r = curveResult(in, pr, k, result.peaks, cov);
+        r.converged = summary.converged;
+        r.peakCountChosen = result.peakCountChosen;
+        for (std::size_t i = 0; i < r.fitted.size(); ++i) {
+            absSum += std::fabs(in.curves[k].I[i] - r.fitted[i]);
+            fittedSum += r.fitted[i];
+        }
+        const double own = result.singles[k].fom;
+        if (r.fom > kSeriesFomRatio * own && r.fom - own > kSeriesFomExcess)
+            result.warnings.push_back(
+                {static_cast<int>(k), curveLabel(k) + ": FOM " + number(r.fom) +
+                                          " % with the shared parameters against " + number(own) +
+                                          " % fitted alone: one set of parameters does not describe it"});
+        result.curves.push_back(std::move(r));
+    }
+    result.fom = 100 * absSum / fittedSum;
+    if (!summary.converged)
+        result.warnings.push_back({-1, "the series fit did not converge: " + summary.message});
+    if (!cov.ok)
+        result.warnings.push_back({-1, "the series fit's covariance is singular: no standard errors"});
+    for (int p = 0; p < P; ++p) {
+        const std::size_t j = static_cast<std::size_t>(kSharedParameters * p);
+        static const char* const kNames[] = {"Et", "ν", "order"};
+        for (int q = 0; q < kSharedParameters; ++q) {
+            const std::size_t at = j + static_cast<std::size_t>(q);
+            if (pr.box.fixed[at])
+                continue;
+            const double lo = pr.box.lower[at], hi = pr.box.upper[at], v = pr.box.values[at];
+            const double tol = 1e-6 * (std::isfinite(hi - lo) ? hi - lo : 1);
+            const bool atLower = std::isfinite(lo) && v - lo <= tol, atUpper = std::isfinite(hi) && hi - v <= tol;
+            if (atLower || atUpper)
+                result.warnings.push_back(
+                    {-1, peakLabel(p) + ": " + kNames[q] + " is on its " + (atLower ? "lower" : "upper") +
+                             " bound " + number(q == kSharedLogNu ? std::exp(atLower ? lo : hi) : atLower ? lo : hi) +
+                             (q == kSharedE ? " eV" : q == kSharedLogNu ? " Hz" : "")});
+        }
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return result;
+}
+
+} // namespace tsc::fit

@@ -1,0 +1,91 @@
+#pragma once
+// A series of curves from one sample fitted at once: every peak's Et, ν and order shared
+// by all curves, each curve with its own charge per peak and its own background.
+//
+//   SeriesInput in;
+//   in.curves = {c1, c2, c3, c4};          // FitInputs, each with its betaKPerMin
+//   SeriesResult r = fitSeries(in);
+//   // four curves tsccurve --integral exact made at 1, 2, 4, 8 K/min with Et 0.8, ν 1e8:
+//   // r.peaks[0].Et.value -> 0.8, r.peaks[0].nu.value -> 1e8 (within 1e-6 relative),
+//   // r.curves[k].peaks[0].Tm -> that rate's maximum, r.warnings empty
+//
+// The starts are the single-curve fits (fitMany), their peaks matched to each other in
+// rising Tm. The peak count is in.peakCount when given; otherwise each curve's own fit
+// chooses one and the series takes the count most curves chose (the larger of a tie),
+// fitting the curves that chose another again at that count. Each curve keeps the
+// background kind its own fit chose.
+//
+// The frequency shared is the model's ν of FitTypes.h: for first order and OTOR the trap's
+// s, the same at any dose; for general and mixed order it contains the trapped charge
+// (s″ = s′·n0^(b−1)), so that a shared ν holds for a series of one dose at several rates.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/Fit.h"
+#include "fit/FitTypes.h"
+
+namespace tsc::fit {
+
+struct SeriesInput {
+    // Each curve as fitCurve takes it; every one needs betaKPerMin, and all must fit the
+    // same models. Their set-ups, count range, weights and frequency window apply to the
+    // single fits that give the starts.
+    std::vector<FitInput> curves;
+    std::optional<int> peakCount; // 1 … 15; none: chosen as above
+    int maxIterations = 200;
+    unsigned threads = 0;         // for the single fits; 0: every core
+};
+
+// A shared parameter of a peak with its standard error.
+struct SeriesPeak {
+    PeakModel model = PeakModel::FirstOrder;
+    Estimate Et;     // eV
+    Estimate nu;     // Hz (error from that of ln ν)
+    Estimate logNu;  // ln(ν/Hz)
+    Estimate order;  // b, α, R; 1 (2) and error 0 for first (second) order
+};
+
+// A curve's FOM under the shared parameters beyond this many times its own fit's, and
+// beyond it by more than kSeriesFomExcess percentage points, is one the shared model does
+// not describe: a good series costs each curve a few per cent of its FOM at most (the
+// noise refitted with fewer parameters), and noiseless curves leave both near 0.
+inline constexpr double kSeriesFomRatio = 1.5;
+inline constexpr double kSeriesFomExcess = 0.1;
+
+struct SeriesWarning {
+    int curve = -1;  // 0-based, −1 for the series as a whole
+    std::string text; // e.g. "curve 3: FOM 4.1 % with the shared parameters, 0.9 % alone: …"
+};
+
+struct SeriesResult {
+    std::vector<SeriesPeak> peaks; // in rising Tm
+    // The correlations of the shared free parameters, named "peak 1 Et", "peak 1 ln nu",
+    // "peak 1 order"; NaN where the covariance could not be had.
+    std::vector<std::string> correlationNames;
+    std::vector<std::vector<double>> correlations;
+
+    // Per curve, the result under the shared parameters as a single fit reports it (every
+    // peak's Tm, Im, area, Q, Nt at that curve, Et and ν the shared ones with their
+    // errors, its fitted curve, components, residual figures and FOM), and its own fit.
+    std::vector<FitResult> curves;
+    std::vector<FitResult> singles;
+
+    double fom = kNotAvailable;      // 100·Σ|y − ŷ|/Σŷ over every reading of every curve, %
+    double reducedChiSquare = kNotAvailable; // Σ (w·r)²/(readings − free parameters), scaled signal
+    int freeParameters = 0;
+    int readings = 0;
+    int iterations = 0;
+    double seconds = 0;
+    bool converged = false;
+    bool peakCountChosen = false;
+    std::vector<SeriesWarning> warnings;
+};
+
+// Throws FitError for bad input: fewer than two curves, a curve without a heating rate,
+// a curve's own bad input (its message after "curve N: "), a curve whose own fit failed,
+// curves whose fits chose different models for a peak.
+SeriesResult fitSeries(const SeriesInput& input);
+
+} // namespace tsc::fit

@@ -1,0 +1,194 @@
+// A series of curves fitted with one set of trap parameters: exact series back to their
+// traps, a series that one set cannot describe warned of, and the maximum each rate puts
+// a peak at.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fit/GlobalFit.h"
+#include "fit/PeakModel.h"
+#include "fit/SeriesPeak.h"
+#include "ExactCurves.h"
+
+namespace tsc::fit {
+namespace {
+
+using testing::exactCurve;
+using testing::TrapTexts;
+
+constexpr double kToolEv = 1.38e-23 / 1.602e-19;
+
+struct MaximumCase {
+    PeakModel model;
+    double Tm, E, order;
+};
+
+// From a Tm, the L its maximum condition gives; from that L, the Tm again.
+TEST(SeriesPeak, MaximumTemperatureInvertsEachModelsMaximumCondition)
+{
+    const MaximumCase cases[] = {
+        {PeakModel::FirstOrder, 387, 1.2, 1},    {PeakModel::FirstOrder, 120, 0.2, 1},
+        {PeakModel::FirstOrder, 650, 2.4, 1},    {PeakModel::SecondOrder, 387, 1.2, 2},
+        {PeakModel::GeneralOrder, 300, 0.8, 1.3}, {PeakModel::GeneralOrder, 450, 1.4, 3.5},
+        {PeakModel::MixedOrder, 350, 1.0, 0.3},  {PeakModel::MixedOrder, 350, 1.0, 0.95},
+        {PeakModel::Otor, 400, 1.1, 0.2},        {PeakModel::Otor, 400, 1.1, 5},
+    };
+    const double T0 = 100;
+    for (const MaximumCase& c : cases) {
+        const PeakCurve<double> peak(c.model, c.Tm, 1, c.E, c.order, T0, kToolEv);
+        const double L = std::log(peak.nuOverBeta());
+        const double Tm = maximumTemperature(c.model, c.E, L, c.order, T0, kToolEv);
+        EXPECT_NEAR(Tm, c.Tm, 1e-11 * c.Tm) << modelName(c.model) << " Tm " << c.Tm << " order " << c.order;
+    }
+}
+
+TEST(SeriesPeak, MaximumTemperatureCarriesTheRootsDerivatives)
+{
+    // dTm/dL by the implicit function theorem against a central difference.
+    using J = ceres::Jet<double, 1>;
+    const double E = 1.0, order = 1.6, T0 = 150, L = 30;
+    const J Tm = maximumTemperature(PeakModel::GeneralOrder, J(E), J(L, 0), J(order), T0, kToolEv);
+    const double h = 1e-5;
+    const double up = maximumTemperature(PeakModel::GeneralOrder, E, L + h, order, T0, kToolEv);
+    const double down = maximumTemperature(PeakModel::GeneralOrder, E, L - h, order, T0, kToolEv);
+    EXPECT_NEAR(Tm.v[0], (up - down) / (2 * h), 1e-6 * std::fabs(Tm.v[0]));
+}
+
+FitInput inputOf(const std::vector<double>& T, const std::vector<double>& I, double beta)
+{
+    FitInput in;
+    in.T = T;
+    in.I = I;
+    in.betaKPerMin = beta;
+    in.areaCm2 = 1;
+    return in;
+}
+
+struct SeriesCase {
+    const char* name;
+    std::vector<TrapTexts> traps;
+    const char* Ts;
+    const char* Te;
+};
+
+TEST(GlobalFit, ExactFirstOrderSeriesComesBackToItsTraps)
+{
+    const SeriesCase cases[] = {
+        {"one peak", {{"0.8", "1e8", "10e12"}}, "200", "420"},
+        {"two overlapping", {{"0.8", "1e8", "10e12"}, {"0.9", "1e8", "6e12"}}, "200", "450"},
+    };
+    const char* const rates[] = {"0.25", "0.5", "1", "2"};
+    for (const SeriesCase& c : cases) {
+        SeriesInput in;
+        for (const char* beta : rates) {
+            const auto curve = exactCurve(c.traps, c.Ts, c.Te, beta);
+            in.curves.push_back(inputOf(curve.T, curve.I, std::stod(beta)));
+        }
+        const SeriesResult r = fitSeries(in);
+        ASSERT_EQ(r.peaks.size(), c.traps.size()) << c.name;
+        for (std::size_t p = 0; p < c.traps.size(); ++p) {
+            const double Et = std::stod(c.traps[p].Et), nu = std::stod(c.traps[p].Nu),
+                         Nt = std::stod(c.traps[p].Nt);
+            EXPECT_NEAR(r.peaks[p].Et.value, Et, 1e-6 * Et) << c.name << " peak " << p + 1;
+            EXPECT_NEAR(r.peaks[p].nu.value, nu, 1e-6 * nu) << c.name << " peak " << p + 1;
+            EXPECT_GT(r.peaks[p].Et.error, 0) << c.name;
+            for (std::size_t k = 0; k < r.curves.size(); ++k) {
+                ASSERT_TRUE(r.curves[k].peaks[p].Nt) << c.name;
+                EXPECT_NEAR(r.curves[k].peaks[p].Nt->value, Nt, 1e-6 * Nt)
+                    << c.name << " curve " << k + 1 << " peak " << p + 1;
+            }
+        }
+        EXPECT_LT(r.fom, 1e-4) << c.name;
+        EXPECT_TRUE(r.converged) << c.name;
+        EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << r.warnings.front().text;
+    }
+}
+
+// Curves made with PeakCurve itself at each rate's maximum: the models whose maximum
+// needs the iteration.
+TEST(GlobalFit, ExactGeneralAndMixedOrderSeriesComeBack)
+{
+    struct Case {
+        PeakModel model;
+        double E, logNu, order;
+    };
+    const Case cases[] = {
+        {PeakModel::GeneralOrder, 0.9, std::log(1e10), 1.6},
+        {PeakModel::MixedOrder, 0.9, std::log(1e10), 0.4},
+    };
+    const double rates[] = {1, 2, 4, 8};
+    for (const Case& c : cases) {
+        SeriesInput in;
+        for (double beta : rates) {
+            const double T0 = 200;
+            const double Tm = maximumTemperature(c.model, c.E, c.logNu - std::log(beta / 60), c.order, T0, kToolEv);
+            const PeakCurve<double> peak(c.model, Tm, 2.5 * beta, c.E, c.order, T0, kToolEv);
+            std::vector<double> T, I;
+            for (double t = T0; t <= 420; t += 1) {
+                T.push_back(t);
+                I.push_back(peak.value(t));
+            }
+            FitInput f = inputOf(T, I, beta);
+            f.model = c.model;
+            f.peakCount = 1;
+            f.automaticBackground = false;
+            in.curves.push_back(f);
+        }
+        const SeriesResult r = fitSeries(in);
+        ASSERT_EQ(r.peaks.size(), 1u) << modelName(c.model);
+        EXPECT_NEAR(r.peaks[0].Et.value, c.E, 1e-6 * c.E) << modelName(c.model);
+        EXPECT_NEAR(r.peaks[0].logNu.value, c.logNu, 1e-6) << modelName(c.model);
+        EXPECT_NEAR(r.peaks[0].order.value, c.order, 1e-6 * c.order) << modelName(c.model);
+        for (std::size_t k = 0; k < r.curves.size(); ++k)
+            EXPECT_NEAR(r.curves[k].peaks[0].Im.value, 2.5 * rates[k], 1e-6 * 2.5 * rates[k])
+                << modelName(c.model) << " curve " << k + 1;
+    }
+}
+
+TEST(GlobalFit, WarnsOfACurveTheSharedParametersDoNotDescribe)
+{
+    // Three rates of one trap, and a fourth curve of another trap at a peak temperature
+    // between theirs: each fits alone, no set of shared parameters fits all four.
+    SeriesInput in;
+    const char* const rates[] = {"1", "2", "4"};
+    for (const char* beta : rates) {
+        const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", beta);
+        in.curves.push_back(inputOf(curve.T, curve.I, std::stod(beta)));
+    }
+    const auto odd = exactCurve({{"1.2", "1e14", "10e12"}}, "200", "420", "8");
+    in.curves.push_back(inputOf(odd.T, odd.I, 8));
+    const SeriesResult r = fitSeries(in);
+    bool warned = false;
+    for (const SeriesWarning& w : r.warnings)
+        warned = warned || (w.curve == 3 && w.text.find("curve 4: FOM ") == 0 &&
+                            w.text.find("one set of parameters does not describe it") != std::string::npos);
+    EXPECT_TRUE(warned);
+}
+
+TEST(GlobalFit, RefusesASeriesItCannotFit)
+{
+    const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", "2");
+    SeriesInput one;
+    one.curves.push_back(inputOf(curve.T, curve.I, 2));
+    try {
+        fitSeries(one);
+        ADD_FAILURE() << "one curve fitted as a series";
+    } catch (const FitError& e) {
+        EXPECT_STREQ(e.what(), "a series needs at least two curves");
+    }
+    SeriesInput noRate = one;
+    noRate.curves.push_back(noRate.curves.front());
+    noRate.curves[1].betaKPerMin.reset();
+    try {
+        fitSeries(noRate);
+        ADD_FAILURE() << "a curve without its rate fitted";
+    } catch (const FitError& e) {
+        EXPECT_STREQ(e.what(), "curve 2: a series needs every curve's heating rate");
+    }
+}
+
+} // namespace
+} // namespace tsc::fit
