@@ -385,6 +385,17 @@ SeriesResult fitSeries(const SeriesInput& in)
         result.curves.push_back(std::move(r));
     }
     result.fom = 100 * absSum / fittedSum;
+    std::vector<double> betas;
+    for (const FitInput& f : in.curves)
+        betas.push_back(*f.betaKPerMin);
+    if (std::any_of(betas.begin(), betas.end(), [&](double b) { return b != betas.front(); }))
+        for (int p = 0; p < P; ++p) {
+            std::vector<double> Tm;
+            for (const FitResult& r : result.singles)
+                Tm.push_back(r.peaks[static_cast<std::size_t>(p)].Tm.value);
+            result.heatingRates.push_back(
+                heatingRateOfMaxima(Tm, betas, constantsOf(in.curves.front().constants)));
+        }
     if (!summary.converged)
         result.warnings.push_back({-1, "the series fit did not converge: " + summary.message});
     if (!cov.ok)

@@ -25,6 +25,7 @@
 
 #include "fit/Fit.h"
 #include "fit/FitTypes.h"
+#include "fit/Methods.h"
 
 namespace tsc::fit {
 
@@ -80,6 +81,9 @@ struct SeriesResult {
     double seconds = 0;
     bool converged = false;
     bool peakCountChosen = false;
+    // Per peak, the heating-rate method through the single fits' Tm (ln(Tm²/β′) against
+    // 1/(kTm)); empty when the curves share one rate.
+    std::vector<HeatingRateResult> heatingRates;
     std::vector<SeriesWarning> warnings;
 };
 

@@ -155,18 +155,33 @@ HeatingRateResult heatingRateMethod(const std::vector<Curve>& curves,
         throw FitError("one heating rate per curve is needed");
     if (curves.size() < 2)
         throw FitError("the heating-rate method needs at least two curves");
+    std::vector<double> Tms;
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        checkCurve(curves[k], 3);
+        double Tm, Im;
+        maximumOf(curves[k], Tm, Im);
+        Tms.push_back(Tm);
+    }
+    return heatingRateOfMaxima(Tms, betasKPerMin, constants);
+}
+
+HeatingRateResult heatingRateOfMaxima(const std::vector<double>& Tm,
+                                      const std::vector<double>& betasKPerMin,
+                                      const Constants& constants)
+{
+    if (Tm.size() != betasKPerMin.size())
+        throw FitError("one heating rate per curve is needed");
+    if (Tm.size() < 2)
+        throw FitError("the heating-rate method needs at least two curves");
     const double kEv = constants.boltzmann / constants.elemCharge;
     HeatingRateResult r;
     std::vector<double> x, y;
-    for (std::size_t k = 0; k < curves.size(); ++k) {
-        checkCurve(curves[k], 3);
+    for (std::size_t k = 0; k < Tm.size(); ++k) {
         if (!(betasKPerMin[k] > 0))
             throw FitError("the heating rates must be positive");
-        double Tm, Im;
-        maximumOf(curves[k], Tm, Im);
-        r.Tm.push_back(Tm);
-        x.push_back(1 / (kEv * Tm));
-        y.push_back(std::log(Tm * Tm / (betasKPerMin[k] / 60)));
+        r.Tm.push_back(Tm[k]);
+        x.push_back(1 / (kEv * Tm[k]));
+        y.push_back(std::log(Tm[k] * Tm[k] / (betasKPerMin[k] / 60)));
     }
     const double first = betasKPerMin.front();
     if (std::all_of(betasKPerMin.begin(), betasKPerMin.end(), [&](double b) { return b == first; }))

@@ -56,4 +56,11 @@ HeatingRateResult heatingRateMethod(const std::vector<Curve>& curves,
                                     const std::vector<double>& betasKPerMin,
                                     const Constants& constants);
 
+// The same line through maxima already found, one per run (K), e.g. each fitted peak's Tm
+// over a series: heatingRateOfMaxima({T1, T2}, {1, 4}, kToolConstants).Et -> the slope.
+// The errors as above; FitError for fewer than two runs or a single rate.
+HeatingRateResult heatingRateOfMaxima(const std::vector<double>& Tm,
+                                      const std::vector<double>& betasKPerMin,
+                                      const Constants& constants);
+
 } // namespace tsc::fit

@@ -101,6 +101,13 @@ TEST(GlobalFit, ExactFirstOrderSeriesComesBackToItsTraps)
                     << c.name << " curve " << k + 1 << " peak " << p + 1;
             }
         }
+        // First order's maximum condition is the heating-rate line's: exact too.
+        ASSERT_EQ(r.heatingRates.size(), c.traps.size()) << c.name;
+        for (std::size_t p = 0; p < c.traps.size(); ++p) {
+            const double Et = std::stod(c.traps[p].Et), nu = std::stod(c.traps[p].Nu);
+            EXPECT_NEAR(r.heatingRates[p].Et.value, Et, 1e-6 * Et) << c.name << " peak " << p + 1;
+            EXPECT_NEAR(r.heatingRates[p].nu.value, nu, 1e-5 * nu) << c.name << " peak " << p + 1;
+        }
         EXPECT_LT(r.fom, 1e-4) << c.name;
         EXPECT_TRUE(r.converged) << c.name;
         EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << r.warnings.front().text;
