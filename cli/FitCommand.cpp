@@ -54,11 +54,17 @@ const char* const kFitUsage =
     "  --size WxH      the picture's size in pixels at 96 dpi (default 593x465)\n"
     "  --methods       cross-checks of one isolated peak: initial rise, peak shape, and\n"
     "                  with files at different heating rates the heating-rate method\n"
+    "Series:\n"
+    "  --global        fit all files at once as a series of one sample: every peak's Et,\n"
+    "                  nu and order shared, each file its own charges and background;\n"
+    "                  needs --beta, then a list B1,B2,... (one rate per file, or one\n"
+    "                  for all); reports the shared parameters, each file's charges and\n"
+    "                  FOM, and with several rates the heating-rate method per peak\n"
     "  --help          show this help and exit\n"
     "\n"
-    "Files are fitted independently, on every core. Exit status: 0 when every file was\n"
-    "fitted, 1 when a file could not be read or fitted (the message names file:line), 2\n"
-    "for a bad command line.\n";
+    "Files are fitted independently, on every core (with --global: together). Exit status:\n"
+    "0 when every file was fitted, 1 when a file could not be read or fitted (the message\n"
+    "names file:line), 2 for a bad command line.\n";
 
 namespace {
 
@@ -221,7 +227,8 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
                                                            {{"tool", fit::ConstantsKind::Tool},
                                                             {"codata", fit::ConstantsKind::Codata}});
             })
-            .value({"--beta"}, [&c](const std::string& v) { c.betas.push_back(positiveNumberOf("--beta", v)); })
+            .value({"--beta"}, [&c](const std::string& v) { c.betaTexts.push_back(v); })
+            .flag({"--global"}, [&c] { c.global = true; })
             .value({"--area"}, [&c](const std::string& v) { c.areaCm2 = positiveNumberOf("--area", v); })
             .value({"--json"}, [&c](const std::string& v) { c.jsonFile = fileNameOf("--json", v); })
             .value({"--components"}, [&c](const std::string& v) { c.componentsFile = fileNameOf("--components", v); })
@@ -300,6 +307,36 @@ FitCommand parseFitCommand(const std::vector<std::string>& args)
         applyModel(command.starts[p], modelNamed[p], command.model);
     if (command.files.empty())
         line.fail("no file to fit");
+    // A series takes its rates as one list, "1,2,4,8"; single fits read "2,5" as 2.5.
+    try {
+        for (const std::string& text : command.betaTexts) {
+            if (!command.global) {
+                command.betas.push_back(positiveNumberOf("--beta", text));
+                continue;
+            }
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t comma = text.find(',', from);
+                command.betas.push_back(positiveNumberOf("--beta", text.substr(from, comma - from)));
+                if (comma == std::string::npos)
+                    break;
+                from = comma + 1;
+            }
+        }
+    } catch (const UsageError& e) {
+        line.fail(e.what());
+    }
+    if (command.global) {
+        if (command.files.size() < 2)
+            line.fail("--global needs at least two files");
+        if (command.betas.empty())
+            line.fail("--global needs --beta: one heating rate for all files, or one per file");
+        if (command.betas.size() > 1 && command.betas.size() != command.files.size())
+            line.fail("--beta gives " + std::to_string(command.betas.size()) + " heating rates for " +
+                      std::to_string(command.files.size()) + " files: give one, or one per file");
+        if (command.methods)
+            line.fail("--methods goes with single fits; --global gives the heating-rate table itself");
+    }
     if (command.betas.size() > 1 && command.betas.size() != command.files.size())
         line.fail("--beta given " + std::to_string(command.betas.size()) + " times for " +
                   std::to_string(command.files.size()) + " files: give it once, or once per file");

@@ -2,6 +2,7 @@
 // The command line of `tsccurve fit FILE… [options]`.
 //   {"a.csv", "--peaks", "2", "--beta=2"} -> files {"a.csv"}, peakCount 2, betas {2}
 //   {"a.csv", "b.csv", "--beta", "2", "--beta", "5"} -> one heating rate per file
+//   {"a.csv", "b.csv", "--global", "--beta", "2,5"}   -> a series, betas {2, 5}
 //   {"-", "--columns", "T,I", "--celsius"}  -> standard input, columns by header name, °C
 //   {"a.csv", "--start", "Tm=387,Et=1.2"}   -> one peak set-up: starts Tm 387, Et 1.2
 //   {"a.csv", "--model", "cubic"}           -> throws UsageError, with kFitUsage
@@ -26,6 +27,8 @@ struct FitCommand {
     std::vector<std::string> files;
     fitio::ImportChoices import;
     std::vector<double> betas;          // none, one for all files, or one per file
+    std::vector<std::string> betaTexts; // each --beta as given, read into betas at the end
+    bool global = false;                // --global: the files fitted as one series
     std::optional<double> areaCm2;
     fit::PeakModel model = fit::PeakModel::FirstOrder;
     std::optional<double> order;        // start of every peak's order parameter

@@ -14,10 +14,12 @@
 #include "calc/EscapedText.h"
 #include "calc/Exceptions.h"
 #include "fit/Fit.h"
+#include "fit/GlobalFit.h"
 #include "fit/Methods.h"
 #include "fitio/CurveImport.h"
 #include "fitio/FitReport.h"
 #include "fitio/LineReader.h"
+#include "fitio/SeriesReport.h"
 #ifndef TSC_WITHOUT_FIT_PLOT
 #include "fitchart/FitChartRenderer.h"
 #endif
@@ -162,6 +164,54 @@ bool writeFile(const std::string& path, const std::string& text)
     }
 }
 
+// --global: every file fitted together, one report for the series; any file that cannot be
+// read or fitted alone stops the series.
+int runSeries(const FitCommand& command, const std::vector<fit::FitInput>& inputs,
+              const std::vector<std::optional<fitio::MeasuredCurve>>& curves, const std::string& separator)
+{
+    fit::SeriesInput in;
+    in.curves = inputs;
+    in.peakCount = command.peakCount;
+    fit::SeriesResult result;
+    try {
+        result = fit::fitSeries(in);
+    } catch (const fit::FitError& e) {
+        std::string message = e.what();
+        // "curve 2: …" names its file.
+        for (std::size_t k = 0; k < command.files.size(); ++k) {
+            const std::string label = "curve " + std::to_string(k + 1) + ": ";
+            if (message.rfind(label, 0) == 0) {
+                message = command.files[k] + ": " + message.substr(label.size());
+                break;
+            }
+        }
+        complain(message);
+        return kExitFailure;
+    }
+    fitio::SeriesReport report;
+    report.names = command.files;
+    report.inputs = &inputs;
+    report.result = &result;
+    report.signalUnit = curves.front()->layout.signalUnit;
+    int status = 0;
+    if (!(command.jsonFile && *command.jsonFile == "-")) {
+        const std::string table = fitio::seriesTable(report, separator);
+        std::fwrite(table.data(), 1, table.size(), stdout);
+    }
+    const std::size_t count = inputs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (command.componentsFile &&
+            !writeFile(outputFileFor(*command.componentsFile, i, count), fitio::componentsCsv(inputs[i], result.curves[i])))
+            status = kExitFailure;
+        if (command.plot && !writePlot(outputFileFor(command.plot->fileName, i, count), *command.plot, inputs[i],
+                                       result.curves[i], curves[i]->layout.signalUnit, curves[i]->layout.signalName))
+            status = kExitFailure;
+    }
+    if (command.jsonFile && !writeFile(*command.jsonFile, fitio::seriesJson(report)))
+        status = kExitFailure;
+    return status;
+}
+
 } // namespace
 
 int runFitCommand(const FitCommand& command, const std::string& separator)
@@ -207,6 +257,23 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
         }
         inputOf[i] = inputs.size();
         inputs.push_back(fitInputFor(command, *curves[i], setups, betaFor(i)));
+    }
+
+    if (command.global) {
+        bool read = true;
+        for (std::size_t i = 0; i < count; ++i)
+            if (inputOf[i] == count) {
+                complain(errors[i]);
+                read = false;
+            }
+        if (!read)
+            return kExitFailure;
+        const int seriesStatus = runSeries(command, inputs, curves, separator);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "tsccurve: cannot write the report\n");
+            return kExitFailure;
+        }
+        return seriesStatus;
     }
 
     const bool showProgress = count > 1 && isatty(STDERR_FILENO);

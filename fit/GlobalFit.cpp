@@ -181,7 +181,16 @@ Estimate estimateOf(const ParameterBox& box, const Covariance& cov, std::size_t 
     Estimate e;
     e.value = box.values[j] * scale;
     e.fixed = box.fixed[j];
-    e.error = std::sqrt(covarianceAt(cov, j, j)) * std::fabs(scale);
+    e.error = box.fixed[j] ? 0.0 : cov.ok ? std::sqrt(covarianceAt(cov, j, j)) * std::fabs(scale) : kNotAvailable;
+    return e;
+}
+
+// A derived value and its error; NaN without the covariance.
+Estimate derived(const SeriesJet& v, const Eigen::Matrix4d& C, const Covariance& cov, double scale = 1)
+{
+    Estimate e = propagate(v, C, scale);
+    if (!cov.ok)
+        e.error = kNotAvailable;
     return e;
 }
 
@@ -214,12 +223,12 @@ FitResult curveResult(const SeriesInput& in, const Problem& pr, std::size_t k,
         const PeakCurve<SeriesJet> curve(pr.models[p], Tm, ImJet, E, order, c.layout.T0, c.layout.kEv);
         PeakResult peak;
         peak.model = pr.models[p];
-        peak.Tm = propagate(Tm, C);
+        peak.Tm = derived(Tm, C, cov);
         peak.Im = estimateOf(box, cov, j0 + p, c.yScale);
         peak.Et = shared[p].Et;
         peak.order = shared[p].order;
-        peak.area = propagate(curve.area(), C, c.yScale);
-        peak.nuOverBeta = propagate(exp(L), C);
+        peak.area = derived(curve.area(), C, cov, c.yScale);
+        peak.nuOverBeta = derived(exp(L), C, cov);
         peak.nu = shared[p].nu;
         peak.tau0 = Estimate{1 / shared[p].nu.value, shared[p].nu.error / (shared[p].nu.value * shared[p].nu.value)};
         peak.charge = scaled(peak.area, 1 / betaSec);
@@ -243,7 +252,9 @@ FitResult curveResult(const SeriesInput& in, const Problem& pr, std::size_t k,
         for (int a = 0; a < m; ++a) {
             const Eigen::Vector3d g(abc[a].v[0], abc[a].v[1], abc[a].v[2]);
             const double scale = a == 2 ? 1 : c.yScale; // C is in K
-            *out[a] = Estimate{abc[a].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
+            const bool held = cov.index[j0 + P + static_cast<std::size_t>(a)] < 0;
+            *out[a] = Estimate{abc[a].a * scale,
+                               cov.ok && !held ? std::sqrt(std::max(0.0, g.dot(C * g))) * scale : kNotAvailable};
         }
     }
     r.fitted = seriesValues(c, box.values, &r.components, &r.backgroundCurve);
@@ -334,8 +345,19 @@ SeriesResult fitSeries(const SeriesInput& in)
     const int dof = result.readings - result.freeParameters;
     const double variance = dof > 0 ? squares / dof : kNotAvailable;
     result.reducedChiSquare = variance;
-    const Covariance cov =
-        covarianceOfNormal(seriesNormalMatrix(pr.curves, P, pr.box), pr.box.fixed, variance);
+    Covariance cov = covarianceOfNormal(seriesNormalMatrix(pr.curves, P, pr.box), pr.box.fixed, variance);
+    bool backgroundsHeld = false;
+    if (!cov.ok) {
+        // A background the data do not pin (an exponential of no height, whose C is then
+        // free) leaves JᵀJ singular though the peaks are well determined: their errors
+        // with the backgrounds held where they are.
+        ParameterBox held = pr.box;
+        for (const SeriesCurve& c : pr.curves)
+            for (int q = 0; q < backgroundParameterCount(c.layout.background); ++q)
+                held.fixed[static_cast<std::size_t>(c.offset + P + q)] = 1;
+        cov = covarianceOfNormal(seriesNormalMatrix(pr.curves, P, held), held.fixed, variance);
+        backgroundsHeld = cov.ok;
+    }
 
     for (int p = 0; p < P; ++p) {
         const std::size_t j = static_cast<std::size_t>(kSharedParameters * p);
@@ -400,6 +422,9 @@ SeriesResult fitSeries(const SeriesInput& in)
         result.warnings.push_back({-1, "the series fit did not converge: " + summary.message});
     if (!cov.ok)
         result.warnings.push_back({-1, "the series fit's covariance is singular: no standard errors"});
+    if (backgroundsHeld)
+        result.warnings.push_back({-1, "the series fit's covariance is singular with every background free: "
+                                       "the standard errors hold the backgrounds at their values"});
     for (int p = 0; p < P; ++p) {
         const std::size_t j = static_cast<std::size_t>(kSharedParameters * p);
         static const char* const kNames[] = {"Et", "ν", "order"};

@@ -90,6 +90,14 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         {{a, "--peaks", "1", "--start", "Tm=300", "--start", "Tm=310"}, "--peaks 1 but 2 --start set-ups"},
         {{a, a, a, "--beta", "2", "--beta", "5"}, "--beta given 2 times for 3 files: give it once, or once per file"},
         {{a, "--time", "s", "--beta", "2"}, "--time needs --beta and --t0"},
+        {{a, a, "--global", "--beta", "1,x"}, "--beta takes a number, not 'x'"},
+        {{a, a, "--global", "--beta", "1,,2"}, "--beta takes a number, not ''"},
+        {{a, a, "--beta", "1,0", "--global"}, "--beta takes a number above 0, not '0'"},
+        {{a, a, a, "--global", "--beta", "1,2"}, "--beta gives 2 heating rates for 3 files: give one, or one per file"},
+        {{a, a, "--global", "--beta", "1", "--beta", "2,4"}, "--beta gives 3 heating rates for 2 files: give one, or one per file"},
+        {{a, "--global", "--beta", "1"}, "--global needs at least two files"},
+        {{a, a, "--global"}, "--global needs --beta: one heating rate for all files, or one per file"},
+        {{a, a, "--global", "--beta", "1,2", "--methods"}, "--methods goes with single fits; --global gives the heating-rate table itself"},
         {{"-", "-"}, "standard input (-) can be read only once"},
         {{a, "--size", "800x600"}, "--size goes with --plot"},
         {{a, "--json", ""}, "--json needs a file name"},
@@ -494,6 +502,50 @@ TEST_F(FitProgram, CrossChecksOverTwoHeatingRates)
         ASSERT_NE(rates, std::string::npos);
         EXPECT_NEAR(jsonValue(json, "Et", rates), 0.8, 0.8 * 0.02);             // heating rates
     }
+}
+
+TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
+{
+    std::vector<std::string> files;
+    for (const char* beta : {"1", "2", "4"}) {
+        const ProgramResult curve =
+            runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
+        ASSERT_EQ(curve.exitCode, 0);
+        files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
+    }
+    const ProgramResult r = fit({"--global", files[0], files[1], files[2], "--beta", "1,2,4", "--area", "1", "--background", "none",
+                                 "--json", dir_ + "/series.json", "--components", dir_ + "/c.csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("series of 3 files fitted together: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nshared peak 1: first order\n  Et     "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  " + files[1] + ": β 2 K/min, FOM "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nheating-rate method per peak"), std::string::npos) << r.out;
+    const std::string json = read("series.json");
+    ASSERT_EQ(json.rfind("{\"series\":{\"files\":[\"" + files[0] + "\"", 0), 0u) << json;
+    const std::size_t peaks = json.find("\"peaks\":[{\"model\":\"first order\"");
+    ASSERT_NE(peaks, std::string::npos) << json;
+    EXPECT_NEAR(jsonValue(json, "Et", peaks), 0.8, 0.8e-6);
+    EXPECT_NEAR(jsonValue(json, "nu", peaks), 1e8, 1e2);
+    // Each file's own object, its charge under the shared trap.
+    const std::size_t third = json.find("{\"file\":\"" + files[2] + "\"");
+    ASSERT_NE(third, std::string::npos) << json;
+    EXPECT_NEAR(jsonValue(json, "Nt", third), 1e13, 1e7);
+    for (const char* name : {"c-1.csv", "c-2.csv", "c-3.csv"})
+        EXPECT_EQ(read(name).rfind("T (K),measured,fitted,peak 1,background,residual\n", 0), 0u) << name;
+}
+
+TEST_F(FitProgram, GlobalFitNamesTheFileThatStopsTheSeries)
+{
+    const ProgramResult curve =
+        runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", "2"}, {"LANG=C"});
+    ASSERT_EQ(curve.exitCode, 0);
+    const std::string good = file("good.txt", curve.out);
+    const std::string bad = file("bad.txt", "300 1\n301 x\n");
+    const ProgramResult r = fit({"--global", good, bad, "--beta", "2"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tsccurve: " + bad + ":2: ", 0), 0u) << r.err;
 }
 
 TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
