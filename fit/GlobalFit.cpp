@@ -30,6 +30,13 @@ std::vector<FitResult> singleFits(const std::vector<FitInput>& inputs, unsigned 
     std::vector<FitOutcome> outcomes = fitMany(chosen, threads);
     std::vector<FitResult> results;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        // A curve that does not show the count asked for (a dark one of a dose series)
+        // starts from the count it shows.
+        if (!outcomes[i].result && chosen[i].peakCount) {
+            FitInput own = chosen[i];
+            own.peakCount.reset();
+            outcomes[i] = fitMany({own}, 1).front();
+        }
         if (!outcomes[i].result)
             throw FitError(curveLabel(which[i]) + ": " + outcomes[i].error);
         results.push_back(std::move(*outcomes[i].result));
@@ -37,13 +44,14 @@ std::vector<FitResult> singleFits(const std::vector<FitInput>& inputs, unsigned 
     return results;
 }
 
-// The count most curves chose; the larger of a tie, whose extra peak the others can fit
-// small.
+// The count most curves that show a peak chose; the larger of a tie, whose extra peak the
+// others can fit small. 0 when none shows one.
 int commonCount(const std::vector<FitResult>& singles)
 {
     std::map<int, int> votes;
     for (const FitResult& r : singles)
-        ++votes[static_cast<int>(r.peaks.size())];
+        if (!r.peaks.empty())
+            ++votes[static_cast<int>(r.peaks.size())];
     int best = 0, most = 0;
     for (const auto& [count, n] : votes)
         if (n >= most) {
@@ -77,11 +85,10 @@ void placeBackground(const BackgroundResult& b, const BackgroundFrame& frame, do
 
 // The curve whose own fit gave peak p the median energy: its E, ν and order belong
 // together (their errors are strongly correlated on one curve).
-std::size_t medianCurve(const std::vector<FitResult>& singles, std::size_t p)
+std::size_t medianCurve(const std::vector<FitResult>& singles, const std::vector<std::size_t>& reference,
+                        std::size_t p)
 {
-    std::vector<std::size_t> order(singles.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
+    std::vector<std::size_t> order = reference;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return singles[a].peaks[p].Et.value < singles[b].peaks[p].Et.value;
     });
@@ -103,17 +110,75 @@ void place(ParameterBox& box, std::size_t j, double value, double lower, double 
     box.fixed[j] = fixed;
 }
 
-Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles)
+// Per curve, per shared peak, the index of its own fit's peak that starts it (−1: none).
+// A curve with the series' count matches in rising Tm; another matches each of its peaks
+// to the nearest maximum the shared starts predict at its rate, nearest pairs first.
+std::vector<std::vector<int>> matchPeaks(const std::vector<FitResult>& singles, const ParameterBox& box,
+                                         const std::vector<PeakModel>& models)
+{
+    const std::size_t P = models.size();
+    std::vector<std::vector<int>> match(singles.size(), std::vector<int>(P, -1));
+    for (std::size_t k = 0; k < singles.size(); ++k) {
+        const FitResult& r = singles[k];
+        if (r.peaks.size() == P) {
+            for (std::size_t p = 0; p < P; ++p)
+                match[k][p] = static_cast<int>(p);
+            continue;
+        }
+        const double kEv = r.constants.boltzmann / r.constants.elemCharge;
+        const double logRate = std::log(*r.betaKPerMin / 60);
+        struct Pair {
+            double distance;
+            std::size_t own, shared;
+        };
+        std::vector<Pair> pairs;
+        for (std::size_t p = 0; p < P; ++p) {
+            const double* v = &box.values[kSharedParameters * p];
+            const double Tm = maximumTemperature(models[p], v[kSharedE], v[kSharedLogNu] - logRate,
+                                                 v[kSharedOrder], r.T0, kEv);
+            for (std::size_t i = 0; i < r.peaks.size(); ++i)
+                if (r.peaks[i].model == models[p])
+                    pairs.push_back({std::fabs(r.peaks[i].Tm.value - Tm), i, p});
+        }
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
+        std::vector<char> taken(r.peaks.size(), 0);
+        for (const Pair& q : pairs)
+            if (!taken[q.own] && match[k][q.shared] < 0 && std::isfinite(q.distance)) {
+                taken[q.own] = 1;
+                match[k][q.shared] = static_cast<int>(q.own);
+            }
+    }
+    return match;
+}
+
+// What the curve's own fit leaves at T, scaled, at least 0: a start for a peak it did not fit.
+double leftOver(const FitInput& in, const FitResult& r, double T, double yScale)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < in.T.size(); ++i)
+        if (std::fabs(in.T[i] - T) < std::fabs(in.T[best] - T))
+            best = i;
+    return std::max(0.0, in.I[best] - r.fitted[best]) / yScale;
+}
+
+Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles, int count,
+              std::vector<std::vector<int>>& match)
 {
     Problem pr;
-    const std::size_t P = singles.front().peaks.size();
+    const auto P = static_cast<std::size_t>(count);
+    std::vector<std::size_t> reference;
+    for (std::size_t k = 0; k < singles.size(); ++k)
+        if (singles[k].peaks.size() == P)
+            reference.push_back(k);
+    if (reference.empty())
+        throw FitError("no curve's own fit has " + std::to_string(count) + (count == 1 ? " peak" : " peaks"));
     for (std::size_t p = 0; p < P; ++p) {
-        const PeakModel model = singles.front().peaks[p].model;
-        for (std::size_t k = 1; k < singles.size(); ++k)
+        const PeakModel model = singles[reference.front()].peaks[p].model;
+        for (std::size_t k : reference)
             if (singles[k].peaks[p].model != model)
-                throw FitError(peakLabel(static_cast<int>(p)) + " is " + modelName(model) + " in curve 1 but " +
-                               modelName(singles[k].peaks[p].model) + " in " + curveLabel(k) +
-                               ": a series shares one model per peak");
+                throw FitError(peakLabel(static_cast<int>(p)) + " is " + modelName(model) + " in " +
+                               curveLabel(reference.front()) + " but " + modelName(singles[k].peaks[p].model) +
+                               " in " + curveLabel(k) + ": a series shares one model per peak");
         pr.models.push_back(model);
     }
     int offset = kSharedParameters * static_cast<int>(P);
@@ -140,8 +205,8 @@ Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles)
     pr.box.fixed.assign(n, 0);
     const std::optional<FrequencyWindow> window = in.curves.front().nuRange;
     for (std::size_t p = 0; p < P; ++p) {
-        const PeakResult& start = singles[medianCurve(singles, p)].peaks[p];
-        const PeakResult& first = singles.front().peaks[p];
+        const PeakResult& start = singles[medianCurve(singles, reference, p)].peaks[p];
+        const PeakResult& first = singles[reference.front()].peaks[p];
         const std::size_t j = kSharedParameters * p;
         place(pr.box, j + kSharedE, start.Et.value, kEtLower, kEtUpper, first.Et.fixed);
         const double logNu = std::log(start.nu->value);
@@ -154,11 +219,23 @@ Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles)
         else
             place(pr.box, j + kSharedOrder, start.order.value, lower, upper, first.order.fixed);
     }
+    match = matchPeaks(singles, pr.box, pr.models);
     for (std::size_t k = 0; k < pr.curves.size(); ++k) {
         const SeriesCurve& c = pr.curves[k];
         const auto j = static_cast<std::size_t>(c.offset);
-        for (std::size_t p = 0; p < P; ++p)
-            place(pr.box, j + p, singles[k].peaks[p].Im.value / c.yScale, 0, kInf, false);
+        for (std::size_t p = 0; p < P; ++p) {
+            const int own = match[k][p];
+            double Im = 0;
+            if (own >= 0) {
+                Im = singles[k].peaks[static_cast<std::size_t>(own)].Im.value / c.yScale;
+            } else {
+                const double* v = &pr.box.values[kSharedParameters * p];
+                const double Tm = maximumTemperature(pr.models[p], v[kSharedE], v[kSharedLogNu] - c.logRate,
+                                                     v[kSharedOrder], c.layout.T0, c.layout.kEv);
+                Im = std::isfinite(Tm) ? leftOver(in.curves[k], singles[k], Tm, c.yScale) : 0.0;
+            }
+            place(pr.box, j + p, Im, 0, kInf, false);
+        }
         placeBackground(singles[k].background, c.layout.frame, c.yScale, &pr.box.values[j + P]);
         if (c.layout.background == BackgroundKind::Exponential) {
             // As the single fit bounds them (ParameterBounds.cpp).
@@ -315,23 +392,12 @@ SeriesResult fitSeries(const SeriesInput& in)
         all[k] = k;
     SeriesResult result;
     result.singles = singleFits(inputs, in.threads, all);
-    if (!in.peakCount) {
-        result.peakCountChosen = true;
-        const int count = commonCount(result.singles);
-        std::vector<std::size_t> again;
-        for (std::size_t k = 0; k < inputs.size(); ++k)
-            if (static_cast<int>(result.singles[k].peaks.size()) != count) {
-                inputs[k].peakCount = count;
-                again.push_back(k);
-            }
-        if (!again.empty()) {
-            std::vector<FitResult> refits = singleFits(inputs, in.threads, again);
-            for (std::size_t i = 0; i < again.size(); ++i)
-                result.singles[again[i]] = std::move(refits[i]);
-        }
-    }
-
-    Problem pr = setUp(in, result.singles);
+    result.singleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.peakCountChosen = !in.peakCount;
+    const int count = in.peakCount ? *in.peakCount : commonCount(result.singles);
+    if (count == 0)
+        throw FitError("no curve of the series shows a peak");
+    Problem pr = setUp(in, result.singles, count, result.matches);
     const int P = static_cast<int>(pr.models.size());
     const SolverSummary summary = solveSeries(pr.curves, P, pr.box, in.maxIterations);
     if (summary.failed)
@@ -412,11 +478,19 @@ SeriesResult fitSeries(const SeriesInput& in)
         betas.push_back(*f.betaKPerMin);
     if (std::any_of(betas.begin(), betas.end(), [&](double b) { return b != betas.front(); }))
         for (int p = 0; p < P; ++p) {
-            std::vector<double> Tm;
-            for (const FitResult& r : result.singles)
-                Tm.push_back(r.peaks[static_cast<std::size_t>(p)].Tm.value);
-            result.heatingRates.push_back(
-                heatingRateOfMaxima(Tm, betas, constantsOf(in.curves.front().constants)));
+            // Through the curves whose own fit has this peak.
+            std::vector<double> Tm, rates;
+            for (std::size_t k = 0; k < result.singles.size(); ++k) {
+                const int own = result.matches[k][static_cast<std::size_t>(p)];
+                if (own < 0)
+                    continue;
+                Tm.push_back(result.singles[k].peaks[static_cast<std::size_t>(own)].Tm.value);
+                rates.push_back(betas[k]);
+            }
+            HeatingRateResult line;
+            if (std::any_of(rates.begin(), rates.end(), [&](double b) { return b != rates.front(); }))
+                line = heatingRateOfMaxima(Tm, rates, constantsOf(in.curves.front().constants));
+            result.heatingRates.push_back(line);
         }
     if (!summary.converged)
         result.warnings.push_back({-1, "the series fit did not converge: " + summary.message});

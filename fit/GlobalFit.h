@@ -9,11 +9,14 @@
 //   // r.peaks[0].Et.value -> 0.8, r.peaks[0].nu.value -> 1e8 (within 1e-6 relative),
 //   // r.curves[k].peaks[0].Tm -> that rate's maximum, r.warnings empty
 //
-// The starts are the single-curve fits (fitMany), their peaks matched to each other in
-// rising Tm. The peak count is in.peakCount when given; otherwise each curve's own fit
-// chooses one and the series takes the count most curves chose (the larger of a tie),
-// fitting the curves that chose another again at that count. Each curve keeps the
-// background kind its own fit chose.
+// The starts are the single-curve fits (fitMany). The peak count is in.peakCount when
+// given (a curve that does not show it fitted at the count it shows); otherwise each
+// curve's own fit chooses one and the series takes the count most curves with a peak chose
+// (the larger of a tie). The shared starts are those of the curve with that count whose
+// energy is the median; a curve with that count matches its peaks in rising Tm, another
+// each of its peaks to the nearest maximum the shared starts predict at its rate, and a
+// peak it lacks starts from what its own fit leaves there (a dark curve: from 0). Each
+// curve keeps the background kind its own fit chose.
 //
 // The frequency shared is the model's ν of FitTypes.h: for first order and OTOR the trap's
 // s, the same at any dose; for general and mixed order it contains the trapped charge
@@ -72,17 +75,22 @@ struct SeriesResult {
     // errors, its fitted curve, components, residual figures and FOM), and its own fit.
     std::vector<FitResult> curves;
     std::vector<FitResult> singles;
+    // Per curve, per shared peak: the index of the single fit's peak it started from, −1
+    // where that fit has none.
+    std::vector<std::vector<int>> matches;
 
     double fom = kNotAvailable;      // 100·Σ|y − ŷ|/Σŷ over every reading of every curve, %
     double reducedChiSquare = kNotAvailable; // Σ (w·r)²/(readings − free parameters), scaled signal
     int freeParameters = 0;
     int readings = 0;
     int iterations = 0;
-    double seconds = 0;
+    double seconds = 0;       // wall-clock time of the whole series fit
+    double singleSeconds = 0; // of that, the single fits that give the starts
     bool converged = false;
     bool peakCountChosen = false;
     // Per peak, the heating-rate method through the single fits' Tm (ln(Tm²/β′) against
-    // 1/(kTm)); empty when the curves share one rate.
+    // 1/(kTm)) of the curves that have it; empty when the curves share one rate, a result
+    // without Tm for a peak fewer than two rates show.
     std::vector<HeatingRateResult> heatingRates;
     std::vector<SeriesWarning> warnings;
 };

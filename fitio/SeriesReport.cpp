@@ -102,7 +102,7 @@ std::string seriesTable(const SeriesReport& report, std::string_view separator)
                       " with Et, ν and order shared, " + std::to_string(r.freeParameters) + " free parameters\n";
     out += "joint FOM " + plain(r.fom, separator) + " %, reduced χ² " + plain(r.reducedChiSquare, separator) +
            " (scaled signal), " + std::to_string(r.iterations) + " iterations, " + plain(r.seconds, separator) +
-           " s, " + (r.converged ? "converged" : "not converged") + "\n";
+           " s (the single fits " + plain(r.singleSeconds, separator) + " s), " + (r.converged ? "converged" : "not converged") + "\n";
     for (std::size_t p = 0; p < P; ++p) {
         const fit::SeriesPeak& peak = r.peaks[p];
         out += "\nshared peak " + std::to_string(p + 1) + ": " + fit::modelName(peak.model) + "\n";
@@ -139,13 +139,19 @@ std::string seriesTable(const SeriesReport& report, std::string_view separator)
                 out += ", Q " + withError(*peak.charge, separator) + " " + (amperes ? "C" : unit + "·s");
             if (peak.Nt && amperes)
                 out += ", Nt " + withError(*peak.Nt, separator) + " 1/cm²";
-            out += "; alone Et " + withError(alone.peaks[p].Et, separator) + " eV\n";
+            const int own = r.matches[k][p];
+            out += own < 0 ? std::string("; not in its own fit\n")
+                           : "; alone Et " + withError(alone.peaks[static_cast<std::size_t>(own)].Et, separator) + " eV\n";
         }
     }
     if (!r.heatingRates.empty()) {
         out += "\nheating-rate method per peak (ln(Tm²/β) against 1/(kTm), the single fits' Tm):\n";
         for (std::size_t p = 0; p < r.heatingRates.size(); ++p) {
             const fit::HeatingRateResult& h = r.heatingRates[p];
+            if (h.Tm.empty()) {
+                out += "  peak " + std::to_string(p + 1) + ": fewer than two rates show it\n";
+                continue;
+            }
             out += "  peak " + std::to_string(p + 1) + ": Tm";
             for (std::size_t k = 0; k < h.Tm.size(); ++k)
                 out += (k ? ", " : " ") + plain(h.Tm[k], separator);
@@ -212,7 +218,7 @@ std::string seriesJson(const SeriesReport& report)
         {field("files", joined(names, '[', ']')), field("points", std::to_string(r.readings)),
          field("freeParameters", std::to_string(r.freeParameters)), field("fom", jsonNumber(r.fom)),
          field("reducedChiSquare", jsonNumber(r.reducedChiSquare)), field("iterations", std::to_string(r.iterations)),
-         field("seconds", jsonNumber(r.seconds)), field("converged", r.converged ? "true" : "false"),
+         field("seconds", jsonNumber(r.seconds)), field("singleSeconds", jsonNumber(r.singleSeconds)), field("converged", r.converged ? "true" : "false"),
          field("peakCountChosen", r.peakCountChosen ? "true" : "false"), field("peaks", joined(peaks, '[', ']')),
          field("correlations", joined({field("names", joined(correlationNames, '[', ']')),
                                        field("matrix", joined(rows, '[', ']'))},
