@@ -175,6 +175,35 @@ TEST(GlobalFit, WarnsOfACurveTheSharedParametersDoNotDescribe)
     EXPECT_TRUE(warned);
 }
 
+TEST(GlobalFit, DoseSeriesGivesEachCurvesChargeAndADarkCurveNone)
+{
+    // One rate, two doses and a curve read before any dose: a flat dark current alone.
+    SeriesInput in;
+    const char* const doses[] = {"10e12", "5e12"};
+    for (const char* Nt : doses) {
+        const auto curve = exactCurve({{"0.8", "1e8", Nt}}, "200", "420", "1");
+        in.curves.push_back(inputOf(curve.T, curve.I, 1));
+    }
+    // Its own fit finds the constant, as tsccurve fit's automatic background does.
+    FitInput dark = in.curves.front();
+    dark.I.assign(dark.T.size(), 1e-13);
+    dark.automaticBackground = true;
+    in.curves.push_back(dark);
+    const SeriesResult r = fitSeries(in);
+    ASSERT_EQ(r.peaks.size(), 1u);
+    EXPECT_NEAR(r.peaks[0].Et.value, 0.8, 0.8e-6);
+    EXPECT_TRUE(r.peakCountChosen);
+    EXPECT_TRUE(r.heatingRates.empty());
+    ASSERT_EQ(r.matches.size(), 3u);
+    EXPECT_EQ(r.matches[2][0], -1);
+    const double Nt[] = {10e12, 5e12, 0};
+    for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_TRUE(r.curves[k].peaks[0].Nt);
+        EXPECT_NEAR(r.curves[k].peaks[0].Nt->value, Nt[k], 1e-6 * 10e12) << "curve " << k + 1;
+    }
+    EXPECT_TRUE(r.warnings.empty()) << r.warnings.front().text;
+}
+
 TEST(GlobalFit, RefusesASeriesItCannotFit)
 {
     const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", "2");
