@@ -100,6 +100,7 @@ struct Problem {
     std::vector<SeriesCurve> fileCurves; // the same in file order, for the result
     std::vector<PeakModel> models;
     ParameterBox box;
+    std::vector<std::size_t> reference; // the curves whose own fit has the series' count
 };
 
 void place(ParameterBox& box, std::size_t j, double value, double lower, double upper, bool fixed)
@@ -108,6 +109,23 @@ void place(ParameterBox& box, std::size_t j, double value, double lower, double 
     box.lower[j] = lower;
     box.upper[j] = upper;
     box.fixed[j] = fixed;
+}
+
+// One shared peak's entries from a single fit's peak `start`; `first` (the first curve
+// with the series' count) says what the user fixed.
+void placeShared(ParameterBox& box, std::size_t p, PeakModel model, const PeakResult& start,
+                 const PeakResult& first, const std::optional<FrequencyWindow>& window)
+{
+    const std::size_t j = kSharedParameters * p;
+    place(box, j + kSharedE, start.Et.value, kEtLower, kEtUpper, first.Et.fixed);
+    place(box, j + kSharedLogNu, std::log(start.nu->value), window ? std::log(window->lower) : -kInf,
+          window ? std::log(window->upper) : kInf, false);
+    double lower, upper, value;
+    orderBounds(model, start.order.value, lower, upper, value);
+    if (model == PeakModel::FirstOrder || model == PeakModel::SecondOrder)
+        place(box, j + kSharedOrder, value, -kInf, kInf, true);
+    else
+        place(box, j + kSharedOrder, start.order.value, lower, upper, first.order.fixed);
 }
 
 // Per curve, per shared peak, the index of its own fit's peak that starts it (−1: none).
@@ -203,22 +221,10 @@ Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles, int 
     pr.box.lower.assign(n, -kInf);
     pr.box.upper.assign(n, kInf);
     pr.box.fixed.assign(n, 0);
-    const std::optional<FrequencyWindow> window = in.curves.front().nuRange;
-    for (std::size_t p = 0; p < P; ++p) {
-        const PeakResult& start = singles[medianCurve(singles, reference, p)].peaks[p];
-        const PeakResult& first = singles[reference.front()].peaks[p];
-        const std::size_t j = kSharedParameters * p;
-        place(pr.box, j + kSharedE, start.Et.value, kEtLower, kEtUpper, first.Et.fixed);
-        const double logNu = std::log(start.nu->value);
-        place(pr.box, j + kSharedLogNu, logNu, window ? std::log(window->lower) : -kInf,
-              window ? std::log(window->upper) : kInf, false);
-        double lower, upper, value;
-        orderBounds(pr.models[p], start.order.value, lower, upper, value);
-        if (pr.models[p] == PeakModel::FirstOrder || pr.models[p] == PeakModel::SecondOrder)
-            place(pr.box, j + kSharedOrder, value, -kInf, kInf, true);
-        else
-            place(pr.box, j + kSharedOrder, start.order.value, lower, upper, first.order.fixed);
-    }
+    for (std::size_t p = 0; p < P; ++p)
+        placeShared(pr.box, p, pr.models[p], singles[medianCurve(singles, reference, p)].peaks[p],
+                    singles[reference.front()].peaks[p], in.curves.front().nuRange);
+    pr.reference = reference;
     match = matchPeaks(singles, pr.box, pr.models);
     for (std::size_t k = 0; k < pr.curves.size(); ++k) {
         const SeriesCurve& c = pr.curves[k];
@@ -245,6 +251,48 @@ Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles, int 
         }
     }
     return pr;
+}
+
+// The shared peaks in rising Tm on the first curve, as a single fit lists them: the
+// solve may carry two overlapping peaks past each other.
+void sortByMaximum(Problem& pr, std::vector<std::vector<int>>& match)
+{
+    const std::size_t P = pr.models.size();
+    const SeriesCurve& first = pr.curves.front();
+    std::vector<double> Tm(P);
+    for (std::size_t p = 0; p < P; ++p) {
+        const double* v = &pr.box.values[kSharedParameters * p];
+        Tm[p] = maximumTemperature(pr.models[p], v[kSharedE], v[kSharedLogNu] - first.logRate, v[kSharedOrder],
+                                   first.layout.T0, first.layout.kEv);
+    }
+    std::vector<std::size_t> order(P);
+    for (std::size_t p = 0; p < P; ++p)
+        order[p] = p;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Tm[a] < Tm[b]; });
+    const ParameterBox old = pr.box;
+    const std::vector<PeakModel> models = pr.models;
+    const std::vector<std::vector<int>> oldMatch = match;
+    const auto copy = [&](std::size_t to, std::size_t from) {
+        pr.box.values[to] = old.values[from];
+        pr.box.lower[to] = old.lower[from];
+        pr.box.upper[to] = old.upper[from];
+        pr.box.fixed[to] = old.fixed[from];
+    };
+    for (std::size_t p = 0; p < P; ++p) {
+        const std::size_t q = order[p];
+        pr.models[p] = models[q];
+        for (int k = 0; k < kSharedParameters; ++k)
+            copy(kSharedParameters * p + static_cast<std::size_t>(k), kSharedParameters * q + static_cast<std::size_t>(k));
+        for (std::size_t c = 0; c < pr.curves.size(); ++c) {
+            const auto j = static_cast<std::size_t>(pr.curves[c].offset);
+            copy(j + p, j + q);
+            match[c][p] = oldMatch[c][q];
+        }
+    }
+    for (SeriesCurve& c : pr.curves)
+        c.layout.models = pr.models;
+    for (SeriesCurve& c : pr.fileCurves)
+        c.layout.models = pr.models;
 }
 
 double covarianceAt(const Covariance& cov, std::size_t a, std::size_t b)
@@ -399,10 +447,35 @@ SeriesResult fitSeries(const SeriesInput& in)
         throw FitError("no curve of the series shows a peak");
     Problem pr = setUp(in, result.singles, count, result.matches);
     const int P = static_cast<int>(pr.models.size());
-    const SolverSummary summary = solveSeries(pr.curves, P, pr.box, in.maxIterations);
-    if (summary.failed)
+    // From the median energies, and from the first and the last curve with the series'
+    // count as they fitted alone: a series of overlapping peaks has local minima that one
+    // start can fall into; the least sum of squares is kept.
+    std::vector<ParameterBox> starts = {pr.box};
+    for (std::size_t r : {pr.reference.front(), pr.reference.back()}) {
+        ParameterBox box = pr.box;
+        for (std::size_t p = 0; p < static_cast<std::size_t>(P); ++p)
+            placeShared(box, p, pr.models[p], result.singles[r].peaks[p], result.singles[pr.reference.front()].peaks[p],
+                        in.curves.front().nuRange);
+        if (std::none_of(starts.begin(), starts.end(), [&](const ParameterBox& b) { return b.values == box.values; }))
+            starts.push_back(box);
+    }
+    SolverSummary summary;
+    double best = kInf;
+    for (ParameterBox& box : starts) {
+        const SolverSummary tried = solveSeries(pr.curves, P, box, in.maxIterations);
+        result.iterations += tried.iterations;
+        if (tried.failed)
+            continue;
+        const double squares = seriesSquares(pr.curves, box.values);
+        if (squares < best) {
+            best = squares;
+            summary = tried;
+            pr.box = box;
+        }
+    }
+    if (!(best < kInf))
         throw FitError("no fit: the series could not be evaluated at the single fits' values");
-    result.iterations = summary.iterations;
+    sortByMaximum(pr, result.matches);
     result.converged = summary.converged;
     for (const SeriesCurve& c : pr.curves)
         result.readings += static_cast<int>(c.data.size());
