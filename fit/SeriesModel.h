@@ -29,8 +29,7 @@ struct SeriesCurve {
     double yScale = 1;
     double logRate = 0; // ln(β′ · 1 s/K), β′ the heating rate in K/s: L = ln ν − logRate
     int offset = 0;     // where its block begins in the flat vector
-    int blockSize() const { return layout.backgroundOffset() / kPeakParameters +
-                                   backgroundParameterCount(layout.background); }
+    int blockSize() const { return layout.peakCount() + backgroundParameterCount(layout.background); }
 };
 
 // A peak of a curve as a Jet over (E, ln ν, order, Im): the PeakCurve at that curve's rate.
