@@ -404,7 +404,8 @@ FitResult curveResult(const SeriesInput& in, const Problem& pr, std::size_t k,
     }
     r.fom = 100 * absSum / fittedSum;
     r.rSquared = 1 - squares / spread;
-    // Its own share of the series' variance, in the curve's units (ResultBuilder.cpp).
+    // Σ (w·r)² over this curve's readings alone, per reading, in its units (as
+    // ResultBuilder.cpp scales a single fit's): its part of the series' figure.
     const double unit = input.weighting == Weighting::Unweighted ? c.yScale * c.yScale
                         : input.weighting == Weighting::Poisson  ? c.yScale
                                                                  : 1;
@@ -590,6 +591,11 @@ SeriesResult fitSeries(const SeriesInput& in)
         }
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Each curve's report tells of the series' solve it came out of.
+    for (FitResult& r : result.curves) {
+        r.iterations = result.iterations;
+        r.seconds = result.seconds;
+    }
     return result;
 }
 
