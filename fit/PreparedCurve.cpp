@@ -10,7 +10,7 @@ namespace {
 
 // Above this many readings the starts are found, and the peak count chosen, on a curve of
 // channel means this long; the final fit uses every reading.
-constexpr std::size_t kCoarsePoints = 2000;
+constexpr std::size_t kCoarsePoints = 500;
 
 std::vector<double> weightsOf(const std::vector<double>& y, Weighting weighting)
 {
