@@ -183,12 +183,55 @@ std::string implausiblePeak(const Prepared& p, const Trial& t)
     return "";
 }
 
+// With an automatic background, the chosen peaks fitted with each kind; the least
+// criterion among the plausible decides.
+CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKind background)
+{
+    const FitInput& in = *p.input;
+    if (in.automaticBackground) {
+        Trial chosen = choice.trial;
+        double chosenValue = kInf;
+        for (BackgroundKind kind : kBackgrounds) {
+            if (kind == BackgroundKind::None && chosen.config.models.empty())
+                continue;
+            Trial t = withBackground(p, choice.trial, kind);
+            const double value = criterionOf(p, t);
+            if (value < chosenValue && (kind == background || plausible(p, t))) {
+                chosen = std::move(t);
+                chosenValue = value;
+            }
+        }
+        if (chosen.config.background != background)
+            chosen = solve(p, std::move(chosen.config), p.coarse, in.maxIterations);
+        choice.trial = std::move(chosen);
+    }
+    return choice;
+}
+
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
     const FitInput& in = *p.input;
     const BackgroundKind background = ladderBackground(in);
     CountChoice choice;
     const int setups = static_cast<int>(in.peaks.size());
+    // The finder's starts fitted as they are first: where that fit is exact (a curve that
+    // has no noise, the tool's own), there is nothing left to search.
+    const int seen = static_cast<int>(guesses.size());
+    const int direct = in.peakCount.value_or(seen);
+    if (seen >= direct && direct >= std::max(1, setups)) {
+        Trial t = solve(p, configure(p, {guesses.begin(), guesses.begin() + direct}, background),
+                        p.coarse, in.maxIterations);
+        if (exact(t, p.coarse) && (in.peakCount || plausible(p, t))) {
+            choice.chosen = !in.peakCount;
+            if (choice.chosen) {
+                choice.counts = {direct};
+                choice.values = {criterionOf(p, t)};
+                choice.foms = {coarseFom(p, t)};
+            }
+            choice.trial = std::move(t);
+            return finishBackground(p, std::move(choice), background);
+        }
+    }
     if (in.peakCount) {
         // The given count is the answer: every count below it searched as well, so that it
         // is never worse than the best with one peak fewer.
@@ -252,24 +295,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             refuseEveryCount(p, choice, *bestTrial, bestShown);
         choice.trial = *bestTrial;
     }
-    if (in.automaticBackground) {
-        Trial chosen = choice.trial;
-        double chosenValue = kInf;
-        for (BackgroundKind kind : kBackgrounds) {
-            if (kind == BackgroundKind::None && chosen.config.models.empty())
-                continue;
-            Trial t = withBackground(p, choice.trial, kind);
-            const double value = criterionOf(p, t);
-            if (value < chosenValue && (kind == background || plausible(p, t))) {
-                chosen = std::move(t);
-                chosenValue = value;
-            }
-        }
-        if (chosen.config.background != background)
-            chosen = solve(p, std::move(chosen.config), p.coarse, in.maxIterations);
-        choice.trial = std::move(chosen);
-    }
-    return choice;
+    return finishBackground(p, std::move(choice), background);
 }
 
 } // namespace tsc::fit

@@ -28,7 +28,7 @@ struct Prepared {
     double Tlo = 0, Thi = 0, span = 1; // the readings' range, K
     CurveLayout layout;  // without its models
     CurveData data;      // every reading, in rising temperature, divided by yScale
-    CurveData fileData;  // the same in file order
+    CurveData fileData;  // the same in file order, where that differs (else empty)
     CurveData coarse;    // at most kCoarsePoints of them
     std::vector<double> noise; // the coarse readings' noise, estimated from the data
     // The window of L = ln(ν/β′ · 1 K) every free energy moves in; NaN: none.
@@ -63,6 +63,12 @@ std::string number(double v);
 std::string peakLabel(int p);
 
 CurveLayout layoutOf(const Prepared& p, const Configuration& c);
+
+// Every reading in file order: fileData, or data where they are the same.
+inline const CurveData& inFileOrder(const Prepared& p)
+{
+    return p.fileData.T.empty() ? p.data : p.fileData;
+}
 
 // A stage begins: told to input->progress.
 void announce(const Prepared& p, FitStage stage, int peakCount);

@@ -72,6 +72,10 @@ double valueOf(const ceres::Jet<double, N>& s)
 // the maximum is below e^(−700/(b−1)) in every model.
 inline constexpr double kPeakOverExponent = 700;
 
+// Below this, ln(I/Im) gives a share of the maximum under the smallest normal double
+// (ln 2^-1022 ≈ −708.4): the current is taken as 0.
+inline constexpr double kNoCurrentExponent = -708;
+
 
 // The order parameter's meaning: b (general), α (mixed), R (OTOR); first order ignores it,
 // second order is b = 2.
@@ -118,7 +122,12 @@ public:
         const S shift = xm_ - x;
         if (valueOf(shift) > kPeakOverExponent)
             return S(0.0);
-        return Im_ * exp(logRatio(T, shift));
+        const S r = logRatio(T, shift);
+        // Far in a tail, I/Im is below the smallest normal double: 0, without the
+        // underflow's slow path in exp.
+        if (valueOf(r) < kNoCurrentExponent)
+            return S(0.0);
+        return Im_ * exp(r);
     }
 
     // n(T)/n0.

@@ -10,7 +10,7 @@ namespace {
 
 // Above this many readings the starts are found, and the peak count chosen, on a curve of
 // channel means this long; the final fit uses every reading.
-constexpr std::size_t kCoarsePoints = 2000;
+constexpr std::size_t kCoarsePoints = 500;
 
 std::vector<double> weightsOf(const std::vector<double>& y, Weighting weighting)
 {
@@ -151,11 +151,14 @@ Prepared prepareCurve(const FitInput& in)
     p.Thi = p.data.T.back();
     p.span = p.Thi - p.Tlo;
     p.data.w = weightsOf(p.data.y, in.weighting);
-    p.fileData.T = in.T;
-    p.fileData.y.resize(in.I.size());
-    for (std::size_t i = 0; i < in.I.size(); ++i)
-        p.fileData.y[i] = in.I[i] / top;
-    p.fileData.w = weightsOf(p.fileData.y, in.weighting);
+    // Only readings out of order need a copy in file order.
+    if (!std::is_sorted(order.begin(), order.end())) {
+        p.fileData.T = in.T;
+        p.fileData.y.resize(in.I.size());
+        for (std::size_t i = 0; i < in.I.size(); ++i)
+            p.fileData.y[i] = in.I[i] / top;
+        p.fileData.w = weightsOf(p.fileData.y, in.weighting);
+    }
     p.layout.channel = in.channel;
     p.layout.kEv = p.kEv;
     p.layout.background = in.background.kind;
@@ -166,7 +169,8 @@ Prepared prepareCurve(const FitInput& in)
         for (std::size_t i = 1; i < in.T.size(); ++i)
             p.data.start[i] = in.T[i - 1];
         p.layout.T0 = p.data.start[0];
-        p.fileData.start = p.data.start;
+        if (!p.fileData.T.empty())
+            p.fileData.start = p.data.start;
     }
     if (in.T0)
         p.layout.T0 = *in.T0;

@@ -1,9 +1,9 @@
 #pragma once
 // The curve as the fit's stages read it: the readings in rising temperature divided by the
-// largest, their weights, a coarse copy of at most 2,000 readings for the search, the
+// largest, their weights, a coarse copy of at most 500 readings for the search, the
 // noise each shows, and the window of the frequency factor in the solver's L.
 //   T {300, 302, 301}, I {1, 4, 2} -> data.T {300, 301, 302}, data.y {0.25, 0.5, 1},
-//       fileData.T {300, 302, 301}, yScale 4
+//       fileData.T {300, 302, 301} (empty where the file order is rising), yScale 4
 
 #include "fit/FitPipeline.h"
 

@@ -142,7 +142,8 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
 
     const CurveLayout layout = layoutOf(p, c);
     const ParameterBox& box = c.box;
-    const std::size_t n = p.fileData.size();
+    const CurveData& readings = inFileOrder(p);
+    const std::size_t n = readings.size();
     const int free = box.freeCount();
     const double dof = static_cast<double>(n) - free;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -209,7 +210,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
                 pr.Nt = scaled(*pr.charge, 1 / (p.constants.elemCharge * *in.areaCm2));
         }
         r.peaks.push_back(pr);
-        peakContribution(layout, p.fileData, static_cast<int>(src), &v[j], r.components[k].data(), nullptr);
+        peakContribution(layout, readings, static_cast<int>(src), &v[j], r.components[k].data(), nullptr);
         for (std::size_t i = 0; i < n; ++i) {
             r.components[k][i] *= p.yScale;
             r.fitted[i] += r.components[k][i];
@@ -244,7 +245,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
             r.background.C = Estimate{};
         if (c.background == BackgroundKind::Constant)
             r.background.B = Estimate{};
-        backgroundContribution(layout, p.fileData, &box.values[j0], r.backgroundCurve.data(), nullptr);
+        backgroundContribution(layout, readings, &box.values[j0], r.backgroundCurve.data(), nullptr);
         for (std::size_t i = 0; i < n; ++i) {
             r.backgroundCurve[i] *= p.yScale;
             r.fitted[i] += r.backgroundCurve[i];

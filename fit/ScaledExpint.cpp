@@ -1,6 +1,8 @@
 #include "ScaledExpint.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <boost/math/special_functions/expint.hpp>
@@ -42,8 +44,14 @@ double smallArgument(double x)
 
 double fromTable(double x)
 {
-    const int binade = std::ilogb(x);
-    const double m = std::scalbn(x, -binade) - 1; // exact, in [0, 1)
+    // x's binade and its significand less 1 from its bits (x is normal and positive).
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int binade = static_cast<int>(bits >> 52) - 1023;
+    const std::uint64_t one = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
+    double significand;
+    std::memcpy(&significand, &one, sizeof significand);
+    const double m = significand - 1; // exact, in [0, 1)
     const int j = static_cast<int>(m * kTableSubdivisions);
     const double t = 2 * kTableSubdivisions * m - (2 * j + 1); // exact, in [−1, 1]
     const double* c = kScaledE2Table[(binade - kTableFirstBinade) * kTableSubdivisions + j];

@@ -42,38 +42,6 @@ const fit::ParameterSetting& settingOf(const fit::PeakSetup& setup, int column)
     return settingOf(const_cast<fit::PeakSetup&>(setup), column);
 }
 
-// Which set-up each fitted peak came from, by the fit's own rule: a set-up with a Tm start
-// takes the peak nearest to it, the others the peaks left in rising Tm. -1: none.
-std::vector<int> setupOfPeak(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
-{
-    const std::size_t n = result.peaks.size();
-    std::vector<int> owner(n, -1);
-    for (std::size_t s = 0; s < setups.size(); ++s) {
-        if (!setups[s].Tm.start)
-            continue;
-        int best = -1;
-        for (std::size_t p = 0; p < n; ++p) {
-            if (owner[p] >= 0)
-                continue;
-            if (best < 0 || std::abs(result.peaks[p].Tm.value - *setups[s].Tm.start) <
-                                std::abs(result.peaks[static_cast<std::size_t>(best)].Tm.value - *setups[s].Tm.start))
-                best = static_cast<int>(p);
-        }
-        if (best >= 0)
-            owner[static_cast<std::size_t>(best)] = static_cast<int>(s);
-    }
-    std::size_t p = 0;
-    for (std::size_t s = 0; s < setups.size(); ++s) {
-        if (setups[s].Tm.start)
-            continue;
-        while (p < n && owner[p] >= 0)
-            ++p;
-        if (p < n)
-            owner[p] = static_cast<int>(s);
-    }
-    return owner;
-}
-
 constexpr int kEditableColumns[] = {kTmColumn, kImColumn, kEtColumn, kOrderColumn};
 
 // The marked cell's background: a pale amber that black text stays readable on.
@@ -307,7 +275,10 @@ void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::
         shown.push_back(peakShown(row));
     filling_ = true;
     setRowCount(0);
-    const std::vector<int> owner = setupOfPeak(result, setups);
+    // Which set-up each fitted peak followed, as the fit tells it (-1: none).
+    std::vector<int> owner;
+    for (const fit::PeakResult& r : result.peaks)
+        owner.push_back(r.setup >= 0 && static_cast<std::size_t>(r.setup) < setups.size() ? r.setup : -1);
     for (std::size_t p = 0; p < result.peaks.size(); ++p) {
         const fit::PeakResult& r = result.peaks[p];
         fit::PeakSetup s;

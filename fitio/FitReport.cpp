@@ -209,7 +209,7 @@ std::string fitTable(const FitReport& report, std::string_view separator)
                       "\n";
     if (report.falls.count > 0)
         out += std::to_string(report.falls.count) + (report.falls.count == 1 ? " reading" : " readings") +
-               " not above the one before, by at most " + withSeparatorText(report.falls.largest, separator) +
+               " not above the one before, by at most " + plain(report.falls.largest, separator) +
                " K, the first at " + report.name + ":" + std::to_string(report.falls.line) + "\n";
     out += peakCountText(r, separator) + ", background " + fit::backgroundName(r.background.kind) +
            (r.automaticBackground ? " (chosen)" : "") +

@@ -172,7 +172,6 @@ TEST_F(FitProgram, HostileInputsFailWithOneClearMessage)
         {{v, "--start", "Im=1e308!", "--peaks", "1"}, v + noFit + "starts given (Im = 1e+308 fixed)"},
         {{v, "--start", "Et=-1!", "--start", "Tm=350"},
          v + noFit + "starts given (peak set-up 1: Et = -1 eV fixed; peak set-up 2: Tm = 350 K)"},
-        {{tiny, none[0], none[1]}, tiny + noFit + "automatic starts"},
         {{v, "--beta", "1e-320"},
          v + ": the heating rate is too small for the frequency window: ν/β′ is beyond the range of a double"},
         {{constant, none[0], none[1]},
@@ -216,6 +215,10 @@ TEST_F(FitProgram, HostileInputsFailWithOneClearMessage)
         EXPECT_NE(written.find("\"error\":\""), std::string::npos) << written;
         EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
     }
+    // A reading at 1e-320 K is a reading: the fit runs, and the solver says nothing.
+    const ProgramResult near0 = fit({tiny, "--background", "none", "--json", json});
+    EXPECT_EQ(near0.exitCode, 0) << near0.err;
+    EXPECT_EQ(near0.err, "");
 }
 
 TEST_F(FitProgram, EchoedTextsReachTheTerminalEscapedAndTheJsonAsUtf8)

@@ -86,7 +86,11 @@ protected:
         FitWindowTest::SetUp();
         window.job()->setFitter([this](const fit::FitInput& in, const std::atomic<bool>&) {
             inputs.push_back(in);
-            return twoPeakResult();
+            // As the fit tells it: the peaks in rising Tm follow the set-ups in order.
+            fit::FitResult r = twoPeakResult();
+            for (std::size_t k = 0; k < r.peaks.size(); ++k)
+                r.peaks[k].setup = k < in.peaks.size() ? static_cast<int>(k) : -1;
+            return r;
         });
         ASSERT_TRUE(window.openFile(write("three.txt", "T (K)  I (A)\n300 3\n310 5\n320 2.5\n")));
         ASSERT_TRUE(window.takeData());
