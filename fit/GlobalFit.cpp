@@ -213,7 +213,7 @@ Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles, int 
         c.offset = offset;
         offset += c.blockSize();
         pr.curves.push_back(c);
-        c.data = prepared.fileData;
+        c.data = inFileOrder(prepared);
         pr.fileCurves.push_back(c);
     }
     const auto n = static_cast<std::size_t>(offset);
