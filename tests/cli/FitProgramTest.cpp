@@ -538,6 +538,32 @@ TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
         EXPECT_EQ(read(name).rfind("T (K),measured,fitted,peak 1,background,residual\n", 0), 0u) << name;
 }
 
+TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
+{
+    // Three rates of the default trap and, at a fourth, another trap.
+    std::vector<std::string> files;
+    for (const char* beta : {"1", "2", "4"}) {
+        const ProgramResult curve =
+            runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
+        ASSERT_EQ(curve.exitCode, 0);
+        files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
+    }
+    const ProgramResult other = runProgram(
+        TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--et", "1.2", "--nu", "1e14", "--beta", "8"},
+        {"LANG=C"});
+    ASSERT_EQ(other.exitCode, 0);
+    files.push_back(file("other.txt", other.out));
+    const ProgramResult r = fit({"--global", files[0], files[1], files[2], files[3], "--beta", "1,2,4,8",
+                                 "--background", "none"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t warnings = r.out.find("\nwarnings:\n");
+    ASSERT_NE(warnings, std::string::npos) << r.out;
+    const std::size_t line = r.out.find("\n  " + files[3] + ": FOM ", warnings);
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" fitted alone: one set of parameters does not describe it\n", line), std::string::npos)
+        << r.out;
+}
+
 TEST_F(FitProgram, GlobalFitNamesTheFileThatStopsTheSeries)
 {
     const ProgramResult curve =
