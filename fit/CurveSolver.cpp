@@ -161,6 +161,27 @@ ParameterBox byFrequency(CurveLayout& layout, const ParameterBox& box, const Sol
 
 } // namespace
 
+void boundBlock(ceres::Problem& problem, double* block, const ParameterBox& box, int offset,
+                int width)
+{
+    std::vector<int> fixedIndices;
+    for (int k = 0; k < width; ++k) {
+        const auto j = static_cast<std::size_t>(offset + k);
+        if (box.fixed[j]) {
+            fixedIndices.push_back(k);
+            continue;
+        }
+        if (std::isfinite(box.lower[j]))
+            problem.SetParameterLowerBound(block, k, box.lower[j]);
+        if (std::isfinite(box.upper[j]))
+            problem.SetParameterUpperBound(block, k, box.upper[j]);
+    }
+    if (static_cast<int>(fixedIndices.size()) == width)
+        problem.SetParameterBlockConstant(block);
+    else if (!fixedIndices.empty())
+        problem.SetManifold(block, new ceres::SubsetManifold(width, fixedIndices));
+}
+
 SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, ParameterBox& plainBox,
                          const SolverOptions& options)
 {
@@ -179,22 +200,7 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     problem.AddResidualBlock(new CurveCost(layout, data), loss, pointers);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const auto [offset, width] = blocks[b];
-        std::vector<int> fixedIndices;
-        for (int k = 0; k < width; ++k) {
-            const auto j = static_cast<std::size_t>(offset + k);
-            if (box.fixed[j]) {
-                fixedIndices.push_back(k);
-                continue;
-            }
-            if (std::isfinite(box.lower[j]))
-                problem.SetParameterLowerBound(pointers[b], k, box.lower[j]);
-            if (std::isfinite(box.upper[j]))
-                problem.SetParameterUpperBound(pointers[b], k, box.upper[j]);
-        }
-        if (static_cast<int>(fixedIndices.size()) == width)
-            problem.SetParameterBlockConstant(pointers[b]);
-        else if (!fixedIndices.empty())
-            problem.SetManifold(pointers[b], new ceres::SubsetManifold(width, fixedIndices));
+        boundBlock(problem, pointers[b], box, offset, width);
     }
 
     ceres::Solver::Options solverOptions;

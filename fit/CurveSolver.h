@@ -11,6 +11,10 @@
 #include "fit/CurveModel.h"
 #include "fit/FitTypes.h"
 
+namespace ceres {
+class Problem;
+}
+
 namespace tsc::fit {
 
 struct ParameterBox {
@@ -42,6 +46,11 @@ struct SolverSummary {
     bool cancelled = false; // stopped through SolverOptions::cancel
     bool failed = false;    // the model could not be evaluated where the solve began
 };
+
+// The box's bounds and fixed values on one parameter block of a problem: `block` points
+// at box.values[offset], `width` parameters long. A block fixed whole is held constant.
+void boundBlock(ceres::Problem& problem, double* block, const ParameterBox& box, int offset,
+                int width);
 
 // Fits `box.values` in place (E in its place whatever the solver moved). The solver's own
 // log (glog) is silenced for the process on the first call: its lines name source files

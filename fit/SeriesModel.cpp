@@ -178,22 +178,7 @@ SolverSummary solveSeries(const std::vector<SeriesCurve>& curves, int peakCount,
     auto* ordering = new ceres::ParameterBlockOrdering;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const auto [offset, width] = blocks[b];
-        std::vector<int> fixedIndices;
-        for (int k = 0; k < width; ++k) {
-            const auto j = static_cast<std::size_t>(offset + k);
-            if (box.fixed[j]) {
-                fixedIndices.push_back(k);
-                continue;
-            }
-            if (std::isfinite(box.lower[j]))
-                problem.SetParameterLowerBound(pointers[b], k, box.lower[j]);
-            if (std::isfinite(box.upper[j]))
-                problem.SetParameterUpperBound(pointers[b], k, box.upper[j]);
-        }
-        if (static_cast<int>(fixedIndices.size()) == width)
-            problem.SetParameterBlockConstant(pointers[b]);
-        else if (!fixedIndices.empty())
-            problem.SetManifold(pointers[b], new ceres::SubsetManifold(width, fixedIndices));
+        boundBlock(problem, pointers[b], box, offset, width);
         // The curves' own blocks are eliminated first.
         ordering->AddElementToGroup(pointers[b], static_cast<int>(b) < peakCount ? 1 : 0);
     }
