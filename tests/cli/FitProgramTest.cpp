@@ -50,6 +50,20 @@ protected:
         return runProgram(TSCCURVE_PATH, args, env);
     }
 
+    // The default trap's exact curve at 1, 2 and 4 K/min, up to 420 K: beta1.txt, beta2.txt,
+    // beta4.txt (none where tsccurve failed).
+    std::vector<std::string> defaultTrapAtThreeRates() const
+    {
+        std::vector<std::string> files;
+        for (const char* beta : {"1", "2", "4"}) {
+            const ProgramResult curve = runProgram(
+                TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
+            if (curve.exitCode == 0)
+                files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
+        }
+        return files;
+    }
+
     std::string dir_;
 };
 
@@ -509,13 +523,8 @@ TEST_F(FitProgram, CrossChecksOverTwoHeatingRates)
 
 TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
 {
-    std::vector<std::string> files;
-    for (const char* beta : {"1", "2", "4"}) {
-        const ProgramResult curve =
-            runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
-        ASSERT_EQ(curve.exitCode, 0);
-        files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
-    }
+    std::vector<std::string> files = defaultTrapAtThreeRates();
+    ASSERT_EQ(files.size(), 3u);
     const ProgramResult r = fit({"--global", files[0], files[1], files[2], "--beta", "1,2,4", "--area", "1", "--background", "none",
                                  "--json", dir_ + "/series.json", "--components", dir_ + "/c.csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -541,13 +550,8 @@ TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
 TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
 {
     // Three rates of the default trap and, at a fourth, another trap.
-    std::vector<std::string> files;
-    for (const char* beta : {"1", "2", "4"}) {
-        const ProgramResult curve =
-            runProgram(TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
-        ASSERT_EQ(curve.exitCode, 0);
-        files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
-    }
+    std::vector<std::string> files = defaultTrapAtThreeRates();
+    ASSERT_EQ(files.size(), 3u);
     const ProgramResult other = runProgram(
         TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--et", "1.2", "--nu", "1e14", "--beta", "8"},
         {"LANG=C"});
