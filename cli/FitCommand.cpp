@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CommandLine.h"
+#include "fit/Choices.h"
 #include "fitio/NumberField.h"
 
 namespace tsc {
@@ -99,22 +100,21 @@ Enum choiceOf(const std::string& option, const std::string& value,
     throw UsageError(option + " takes " + names + ", not '" + value + "'");
 }
 
+// A fit choice by its word in the set's table (fit/Choices.h).
+template <typename Enum>
+Enum fitChoiceOf(const std::string& option, const std::string& value)
+{
+    if (const std::optional<Enum> choice = fit::choiceByWord<Enum>(value))
+        return *choice;
+    throw UsageError(option + " takes " + fit::choiceWords<Enum>() + ", not '" + value + "'");
+}
+
 // An output file's name: refused before any fit when empty, as --plot's is.
 std::string fileNameOf(const std::string& option, const std::string& value)
 {
     if (value.empty())
         throw UsageError(option + " needs a file name");
     return value;
-}
-
-fit::PeakModel modelOf(const std::string& option, const std::string& value)
-{
-    return choiceOf<fit::PeakModel>(option, value,
-                                    {{"first", fit::PeakModel::FirstOrder},
-                                     {"second", fit::PeakModel::SecondOrder},
-                                     {"general", fit::PeakModel::GeneralOrder},
-                                     {"mixed", fit::PeakModel::MixedOrder},
-                                     {"otor", fit::PeakModel::Otor}});
 }
 
 // The items of a start set-up: split at each comma that a name and "=" follow.
@@ -185,17 +185,13 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
                                                                {"min", fitio::Abscissa::Minutes}});
             })
             .value({"--t0"}, [&c](const std::string& v) { c.import.startTemperature = numberOf("--t0", v); })
-            .value({"--model"}, [&c](const std::string& v) { c.model = modelOf("--model", v); })
+            .value({"--model"}, [&c](const std::string& v) { c.model = fitChoiceOf<fit::PeakModel>("--model", v); })
             .value({"--order"}, [&c](const std::string& v) { c.order = numberOf("--order", v); })
             .value({"--background"}, [&c](const std::string& v) {
                 c.automaticBackground = v == "auto";
                 if (c.automaticBackground)
                     return;
-                c.background = choiceOf<fit::BackgroundKind>("--background", v,
-                                                             {{"none", fit::BackgroundKind::None},
-                                                              {"constant", fit::BackgroundKind::Constant},
-                                                              {"linear", fit::BackgroundKind::Linear},
-                                                              {"exponential", fit::BackgroundKind::Exponential}});
+                c.background = fitChoiceOf<fit::BackgroundKind>("--background", v);
             })
             .flag({"--channel"}, [&c] { c.channel = fit::ChannelMode::ChannelMean; })
             .value({"--nu-range"}, [&c](const std::string& v) { c.nuRange = frequencyWindowOf(v); })
@@ -213,19 +209,13 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
             })
             .value({"--start-file"}, [&c](const std::string& v) { c.startFile = v; })
             .value({"--weights"}, [&c](const std::string& v) {
-                c.weighting = choiceOf<fit::Weighting>("--weights", v,
-                                                       {{"none", fit::Weighting::Unweighted},
-                                                        {"poisson", fit::Weighting::Poisson},
-                                                        {"relative", fit::Weighting::Relative}});
+                c.weighting = fitChoiceOf<fit::Weighting>("--weights", v);
             })
             .value({"--loss"}, [&c](const std::string& v) {
-                c.loss = choiceOf<fit::Loss>("--loss", v,
-                                             {{"squares", fit::Loss::LeastSquares}, {"robust", fit::Loss::Robust}});
+                c.loss = fitChoiceOf<fit::Loss>("--loss", v);
             })
             .value({"--constants"}, [&c](const std::string& v) {
-                c.constants = choiceOf<fit::ConstantsKind>("--constants", v,
-                                                           {{"tool", fit::ConstantsKind::Tool},
-                                                            {"codata", fit::ConstantsKind::Codata}});
+                c.constants = fitChoiceOf<fit::ConstantsKind>("--constants", v);
             })
             .value({"--beta"}, [&c](const std::string& v) { c.betaTexts.push_back(v); })
             .flag({"--global"}, [&c] { c.global = true; })
@@ -268,7 +258,7 @@ fit::PeakSetup parseStartSetup(const std::string& setupText, fit::PeakModel mode
         const std::string name = item.substr(0, equals);
         std::string value = item.substr(equals + 1);
         if (name == "model") {
-            setup.model = modelOf(what + ": model", value);
+            setup.model = fitChoiceOf<fit::PeakModel>(what + ": model", value);
             continue;
         }
         fit::ParameterSetting* target = name == "Tm"   ? &setup.Tm

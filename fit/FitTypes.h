@@ -276,6 +276,7 @@ public:
     FitCancelled() : FitError("cancelled") {}
 };
 
+// The report's names, from the choice tables (fit/Choices.h):
 // "first order", "second order", "general order", "mixed order", "OTOR".
 std::string modelName(PeakModel model);
 // "none", "constant", "linear", "exponential".

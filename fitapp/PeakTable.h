@@ -77,8 +77,4 @@ private:
     bool filling_ = false;
 };
 
-// The models in the order the combo boxes list them, and their captions.
-const std::vector<fit::PeakModel>& peakModels();
-QString modelCaption(fit::PeakModel model);
-
 } // namespace tsc::fitapp

@@ -6,6 +6,7 @@
 #include "ImportChoices.h"
 #include "ReportNumbers.h"
 #include "calc/EscapedText.h"
+#include "fit/Choices.h"
 
 namespace tsc::fitio {
 
@@ -355,7 +356,7 @@ std::string fitJson(const FitReport& report)
                                        field("k", jsonNumber(r.constants.boltzmann)),
                                        field("q", jsonNumber(r.constants.elemCharge))},
                                       '{', '}')),
-        field("channel", jsonString(r.channel == fit::ChannelMode::ChannelMean ? "channel mean" : "point")),
+        field("channel", jsonString(fit::choiceName(r.channel))),
         field("T0", jsonNumber(r.T0)),
         field("beta", json(r.betaKPerMin)),
         field("area", json(in.areaCm2)),
@@ -489,7 +490,7 @@ std::string fitCsv(const FitReport& report)
     row("constants", fit::constantsName(r.constants.kind));
     row("k", csvNumber(r.constants.boltzmann));
     row("q", csvNumber(r.constants.elemCharge));
-    row("channel", r.channel == fit::ChannelMode::ChannelMean ? "channel mean" : "point");
+    row("channel", std::string(fit::choiceName(r.channel)));
     row("T0", csvNumber(r.T0));
     row("beta", optional(r.betaKPerMin));
     row("area", optional(in.areaCm2));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/FitCommand.h"
+#include "fit/Choices.h"
 #include "support/JsonCheck.h"
 #include "support/Program.h"
 
@@ -613,6 +614,26 @@ TEST(FitCommand, ComponentsFilePerInput)
     EXPECT_EQ(outputFileFor("out/c", 0, 2), "out/c-1");
     EXPECT_EQ(outputFileFor("a.b/c", 0, 2), "a.b/c-1");
     EXPECT_EQ(outputFileFor(".c", 0, 2), ".c-1");
+}
+
+// The usage names each choice's words as the option takes them, from the fit's tables.
+TEST(FitUsage, ListsTheWordsOfEveryChoice)
+{
+    const auto listed = [](std::string words) { // "a, b, c" -> "a, b or c"
+        const std::size_t last = words.rfind(", ");
+        return last == std::string::npos ? words : words.replace(last, 2, " or ");
+    };
+    const std::string usage = kFitUsage;
+    const std::string lines[] = {
+        "--model M       " + listed(fit::choiceWords<fit::PeakModel>()) + " (default first)",
+        "--background B  " + listed("auto, " + fit::choiceWords<fit::BackgroundKind>()) + " (default auto",
+        "--weights W     " + listed(fit::choiceWords<fit::Weighting>()) + " (default none)",
+        "--loss L        " + listed(fit::choiceWords<fit::Loss>()) + " (L1-like",
+        "--constants C   " + std::string(fit::choiceWord(fit::ConstantsKind::Tool)) + " (k = ",
+        "the default) or " + std::string(fit::choiceWord(fit::ConstantsKind::Codata)) + "\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
 } // namespace
