@@ -378,7 +378,6 @@ void FitWindow::takeCurve(fitio::MeasuredCurve curve)
     import_->showLayout(curve.layout, curve.temperature.size());
     curve_ = std::move(curve);
     result_.reset();
-    fittedSetups_.clear();
     countsTried_.clear();
     countsCriterion_.clear();
     countsFom_.clear();
@@ -453,7 +452,6 @@ void FitWindow::fitPeakCount(int count)
 
 void FitWindow::runFit(fit::FitInput input)
 {
-    fittedSetups_ = input.peaks;
     pendingInput_ = input;
     job_->start(std::move(input));
     setBusy(true);
@@ -513,7 +511,7 @@ void FitWindow::jobFinished()
         countsFom_ = r.criterionFoms;
         countsCriterionKind_ = r.criterion;
     }
-    table_->showResult(r, fittedSetups_);
+    table_->showResult(r);
     showChart();
     showStatistics();
     showCountsTried();

@@ -146,7 +146,6 @@ private:
     QString openedFile_;
     std::optional<fitio::MeasuredCurve> curve_;
     std::optional<fit::FitResult> result_;
-    std::vector<fit::PeakSetup> fittedSetups_;
     // The input of the running fit, and of the result shown (the reports need both).
     fit::FitInput pendingInput_;
     fit::FitInput fittedInput_;

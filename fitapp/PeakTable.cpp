@@ -246,8 +246,9 @@ void PeakTable::setRows(const std::vector<fit::PeakSetup>& setups)
     filling_ = false;
 }
 
-void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
+void PeakTable::showResult(const fit::FitResult& result)
 {
+    const std::vector<fit::PeakSetup>& setups = result.setups;
     std::vector<bool> shown;
     for (int row = 0; row < rowCount(); ++row)
         shown.push_back(peakShown(row));

@@ -47,8 +47,8 @@ public:
 
     // Rows from set-ups (find peaks, or starts kept across fits).
     void setRows(const std::vector<fit::PeakSetup>& setups);
-    // Rows from a fit's result; each row's fixed values stay fixed (`setups` as fitted).
-    void showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups);
+    // Rows from a fit's result; each row's fixed values stay fixed (the result's set-ups).
+    void showResult(const fit::FitResult& result);
 
     void addPeak(fit::PeakModel model);
     void removeCurrentPeak();
