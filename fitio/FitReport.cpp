@@ -439,22 +439,6 @@ std::string heatingRateTable(const fit::HeatingRateResult& result, const std::ve
 
 namespace {
 
-std::string csvNumber(double value) { return std::isfinite(value) ? jsonNumber(value) : std::string(); }
-
-// A CSV field: quoted where it holds a comma, a quote or a line end.
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string csvPair(const Estimate& e) { return csvNumber(e.value) + "," + csvNumber(e.error); }
 
 std::string csvPair(const std::optional<Estimate>& e) { return e ? csvPair(*e) : ","; }
