@@ -26,6 +26,7 @@ struct CountChoice {
     std::vector<int> counts;   // the counts tried, rising
     std::vector<double> values; // each one's criterion, ∞ where refused
     std::vector<double> foms;   // each one's FOM on the coarse curve, %
+    std::vector<std::string> refusals; // why each one was refused, "" where it was not
 };
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);
@@ -35,6 +36,13 @@ double criterionOf(const Prepared& p, const Trial& t);
 
 // Whether every peak of a trial is one the data show (see above).
 bool plausible(const Prepared& p, const Trial& t);
+// The first peak of a trial that is not one the data show (its index in the trial's
+// configuration; −1 where no one peak is to blame), and why; {−1, ""} when every one is.
+struct PeakFlaw {
+    int peak = -1;
+    std::string reason;
+};
+PeakFlaw flawOf(const Prepared& p, const Trial& t);
 // Why a peak of a trial is not one the data show, "" when every one is:
 //   "peak 1's Tm is on a bound", "peaks 1 and 2 are closer than a third of a width"
 std::string implausiblePeak(const Prepared& p, const Trial& t);
