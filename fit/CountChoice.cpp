@@ -303,7 +303,8 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         // A curve may be background alone when there is a background to be it.
         const int lowest = setups > 0 ? setups : background == BackgroundKind::None ? 1 : 0;
         const int highest = std::max(lowest, in.maxPeaks);
-        // One restart at each count on the way; the answer gets the input's (fitCurve).
+        // The input's restarts at each count on the way: a poor valley at one count is the
+        // start of every count above it.
         PeakLadder ladder(p, guesses, background, lowest, in.multiStarts);
         const Trial* bestTrial = &ladder.at(lowest);
         std::deque<Trial> alternatives; // pruned counts; bestTrial may point into it

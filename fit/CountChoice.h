@@ -1,16 +1,20 @@
 #pragma once
 // The peak count and the background a careful analyst would choose. Counts are tried
-// upwards along the ladder (PeakLadder.h); one more peak is taken while it is plausible
-// and improves the fit materially: the criterion (BIC or AIC, on the residuals over the
-// noise the data show) falls, and the FOM falls by at least a tenth. One count that fails
-// is looked past, in case the next peak is the one the data need. A count is refused
+// upwards along the ladder (PeakLadder.h), on past refused ones while the FOM still falls
+// by a tenth (too few peaks make broad ones, pressed against the frequency window), until
+// two counts in a row bring nothing. One more peak is taken while it is plausible and
+// improves the fit materially: the criterion (BIC or AIC, on the residuals over the noise
+// the data show) falls, and the FOM falls by at least a tenth. A count is refused
 // (criterion ∞) when a peak of it is not one the data show: lower than three times the
 // noise where it stands, its Tm, its energy or its frequency factor on a bound, a half
-// height outside the readings (Tm ± half of Chen's width), closer
-// to another than a third of the narrower one's width, or its energy or height not pinned
-// by the data (a standard error above a quarter of the energy or a third of the height).
-// With an automatic background, the chosen peaks are fitted again with none, a constant,
-// a linear and an exponential background, and the least criterion decides.
+// height outside the readings (Tm ± half of Chen's width), closer to another than a third
+// of the narrower one's width, or its energy or height not pinned by the data (a standard
+// error above half of either). A refused count's fit is tried again without its stray
+// peaks (two at most, one at a time) and, where a peak is not pinned beside an automatic
+// exponential background, with a simpler background: a plausible result stands for the
+// count it then has. With an automatic background, the chosen peaks are fitted again with
+// none, a constant, a linear and an exponential background, and the least criterion
+// decides.
 
 #include <string>
 #include <vector>
