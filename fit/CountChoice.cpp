@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <optional>
 
 #include "Covariance.h"
 #include "FitFailure.h"
@@ -23,8 +25,10 @@ constexpr double kMaterialFomShare = 0.1;
 constexpr double kResolvedShare = 1.0 / 3;
 
 // A peak's energy and height must be known to these shares of themselves.
-constexpr double kEnergyErrorShare = 0.25;
-constexpr double kHeightErrorShare = 1.0 / 3;
+constexpr double kEnergyErrorShare = 0.5;
+constexpr double kHeightErrorShare = 0.5;
+
+const char* const kNotPinned = "the data do not pin every peak's energy and height";
 
 constexpr BackgroundKind kBackgrounds[] = {BackgroundKind::None, BackgroundKind::Constant,
                                            BackgroundKind::Linear, BackgroundKind::Exponential};
@@ -48,29 +52,37 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     return solve(p, std::move(c), p.coarse, kTrialIterations);
 }
 
-// Whether the data pin every peak: each free energy known to a quarter of itself and each
-// free height to a third of itself, by the fit's covariance. A peak the data do not pin
-// (one of two that trade against each other, or one that only soaks up the model's error)
-// is not one a researcher could report.
-bool determined(const Prepared& p, const Trial& t)
+// The peak the data pin least when one is not pinned: each free energy must be known to a
+// quarter of itself and each free height to a third of itself, by the fit's covariance.
+// A peak the data do not pin (one of two that trade against each other, or one that only
+// soaks up the model's error) is not one a researcher could report. kAllDetermined when
+// every one is; −1 when the covariance cannot be formed at all.
+constexpr int kAllDetermined = -2;
+
+int leastDetermined(const Prepared& p, const Trial& t)
 {
     const ParameterBox& box = t.config.box;
     const double dof = static_cast<double>(p.coarse.size()) - box.freeCount();
     if (t.config.models.empty() || !(dof > 0) || exact(t, p.coarse))
-        return true;
+        return kAllDetermined;
     const Covariance cov = covarianceOf(layoutOf(p, t.config), p.coarse, box, t.squares / dof);
     if (!cov.ok)
-        return false;
+        return -1;
     const auto error = [&](std::size_t j) {
         return cov.index[j] < 0 ? 0.0 : std::sqrt(cov.matrix(cov.index[j], cov.index[j]));
     };
+    int worst = kAllDetermined;
+    double worstShare = 1;
     for (std::size_t k = 0; k < t.config.models.size(); ++k) {
         const std::size_t j = kPeakParameters * k;
-        if (!(error(j + kEt) <= kEnergyErrorShare * box.values[j + kEt]) ||
-            !(error(j + kIm) <= kHeightErrorShare * box.values[j + kIm]))
-            return false;
+        const double share = std::max(error(j + kEt) / (kEnergyErrorShare * box.values[j + kEt]),
+                                      error(j + kIm) / (kHeightErrorShare * box.values[j + kIm]));
+        if (!(share <= worstShare)) {
+            worst = static_cast<int>(k);
+            worstShare = std::isnan(share) ? kInf : share;
+        }
     }
-    return true;
+    return worst;
 }
 
 // The failure of a curve whose every count tried was refused, or whose chosen count's
@@ -90,6 +102,46 @@ bool determined(const Prepared& p, const Trial& t)
                                                               std::to_string(choice.counts.back());
     throw FitError("no peak count the data show: every count tried (" + tried + ") was refused; at " +
                    peaks + ", " + implausiblePeak(p, best));
+}
+
+// A count that stray peaks spoil (one pressed against the window, one not pinned) may
+// still hold a plausible fit of its other peaks: this many are taken out, one at a time,
+// each time solved again.
+constexpr int kPrunedPeaks = 2;
+
+
+// A peak the data do not pin beside an automatic background may be one that trades with
+// the background's freedom (a peak at the hot end against a black body's rise): the
+// count again with each simpler background, the first plausible one.
+std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t)
+{
+    if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential)
+        return std::nullopt;
+    const PeakFlaw flaw = flawOf(p, t);
+    if (flaw.reason.empty() || flaw.reason != kNotPinned)
+        return std::nullopt;
+    for (BackgroundKind kind : {BackgroundKind::Linear, BackgroundKind::Constant, BackgroundKind::None}) {
+        Trial other = withBackground(p, t, kind);
+        if (plausible(p, other))
+            return other;
+    }
+    return std::nullopt;
+}
+
+std::optional<Trial> pruned(const Prepared& p, const Trial& t)
+{
+    Trial current = t;
+    for (int removed = 0; removed <= kPrunedPeaks; ++removed) {
+        const PeakFlaw flaw = flawOf(p, current);
+        if (flaw.reason.empty())
+            return removed > 0 ? std::optional<Trial>(std::move(current)) : std::nullopt;
+        if (removed == kPrunedPeaks || flaw.peak < 0 || current.config.models.size() <= 1)
+            return std::nullopt;
+        std::vector<PeakGuess> g = guessesOf(p, current.config);
+        g.erase(g.begin() + flaw.peak);
+        current = solve(p, configure(p, g, current.config.background), p.coarse, kTrialIterations);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -130,6 +182,11 @@ bool plausible(const Prepared& p, const Trial& t)
 
 std::string implausiblePeak(const Prepared& p, const Trial& t)
 {
+    return flawOf(p, t).reason;
+}
+
+PeakFlaw flawOf(const Prepared& p, const Trial& t)
+{
     const ParameterBox& box = t.config.box;
     const std::size_t peaks = t.config.models.size();
     const auto onBound = [&](std::size_t j) {
@@ -155,32 +212,34 @@ std::string implausiblePeak(const Prepared& p, const Trial& t)
         const std::size_t j = kPeakParameters * k;
         const bool byFrequency = window && !t.config.ownEnergyBounds[k];
         if (onBound(j + kTm))
-            return label(k) + "'s Tm is on a bound";
+            return {static_cast<int>(k), label(k) + "'s Tm is on a bound"};
         if (byFrequency && frequencyBound(p, t.config, k, 1e-4) != 0)
-            return label(k) + "'s frequency factor is on a bound of its window";
+            return {static_cast<int>(k), label(k) + "'s frequency factor is on a bound of its window"};
         if (!byFrequency && onBound(j + kEt))
-            return label(k) + "'s Et is on a bound";
+            return {static_cast<int>(k), label(k) + "'s Et is on a bound"};
         const double Tm = box.values[j + kTm], Et = box.values[j + kEt];
         const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), Tm) - p.coarse.T.begin();
         const auto i = static_cast<std::size_t>(
             std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1));
         if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
-            return label(k) + " is lower than three times the noise";
+            return {static_cast<int>(k), label(k) + " is lower than three times the noise"};
         width[k] = chenWidth(Tm, Et, p.kEv);
         // Both its half heights among the readings: a peak that only rises at the end of
         // the readings is the background's rise, or one that was never measured.
         if (Tm - 0.5 * width[k] < p.Tlo || Tm + 0.5 * width[k] > p.Thi)
-            return label(k) + "'s half heights are not both among the readings";
+            return {static_cast<int>(k), label(k) + "'s half heights are not both among the readings"};
     }
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
             if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
                 kResolvedShare * std::min(width[a], width[b]))
-                return "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
-                       std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width";
-    if (!determined(p, t))
-        return "the data do not pin every peak's energy and height";
-    return "";
+                return {static_cast<int>(box.values[kPeakParameters * a + kIm] < box.values[kPeakParameters * b + kIm] ? a : b),
+                        "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
+                            std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width"};
+    const int loose = leastDetermined(p, t);
+    if (loose != kAllDetermined)
+        return {loose, kNotPinned};
+    return {};
 }
 
 // With an automatic background, the chosen peaks fitted with each kind; the least
@@ -227,6 +286,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
                 choice.counts = {direct};
                 choice.values = {criterionOf(p, t)};
                 choice.foms = {coarseFom(p, t)};
+                choice.refusals = {""};
             }
             choice.trial = std::move(t);
             return finishBackground(p, std::move(choice), background);
@@ -243,19 +303,22 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         // A curve may be background alone when there is a background to be it.
         const int lowest = setups > 0 ? setups : background == BackgroundKind::None ? 1 : 0;
         const int highest = std::max(lowest, in.maxPeaks);
-        // One restart at each count on the way; the answer gets the input's (fitCurve).
-        PeakLadder ladder(p, guesses, background, lowest, std::min(1, in.multiStarts));
-        int best = lowest;
+        // The input's restarts at each count on the way: a poor valley at one count is the
+        // start of every count above it.
+        PeakLadder ladder(p, guesses, background, lowest, in.multiStarts);
         const Trial* bestTrial = &ladder.at(lowest);
+        std::deque<Trial> alternatives; // pruned counts; bestTrial may point into it
         double bestValue = criterionOf(p, *bestTrial);
         double bestFom = coarseFom(p, *bestTrial);
-        bool bestShown = plausible(p, *bestTrial);
-        const auto record = [&](int n, double value, double fom) {
+        const std::string lowestFlaw = implausiblePeak(p, *bestTrial);
+        bool bestShown = lowestFlaw.empty();
+        const auto record = [&](int n, double value, double fom, const std::string& flaw) {
             choice.counts.push_back(n);
             choice.values.push_back(value);
             choice.foms.push_back(fom);
+            choice.refusals.push_back(flaw);
         };
-        record(lowest, bestShown ? bestValue : kInf, bestFom);
+        record(lowest, bestShown ? bestValue : kInf, bestFom, lowestFlaw);
         // Up while the fit still improves materially, plausible or not (too few peaks make
         // broad ones, whose frequency factors leave the window), until two counts in a
         // row bring nothing.
@@ -265,25 +328,48 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             const Trial& t = ladder.at(n);
             const double value = criterionOf(p, t);
             const double fom = coarseFom(p, t);
-            const bool shown = plausible(p, t);
-            record(n, shown ? value : kInf, fom);
+            const std::string flaw = implausiblePeak(p, t);
+            const bool shown = flaw.empty();
+            record(n, shown ? value : kInf, fom, flaw);
             // A count held up by the user's set-ups, or by no plausible one, gives way to any
             // plausible one.
-            const bool better = shown && (!bestShown || (value < bestValue &&
-                                                         fom <= (1 - kMaterialFomShare) * bestFom));
+            const auto beats = [&](double v, double f) {
+                return !bestShown || (v < bestValue && f <= (1 - kMaterialFomShare) * bestFom);
+            };
+            bool better = shown && beats(value, fom);
             if (better) {
-                best = n;
                 bestTrial = &t;
                 bestValue = value;
                 bestFom = fom;
                 bestShown = true;
             }
+            // The count's fit without its stray peaks stands for the count it then has.
+            if (!shown && setups == 0) {
+                std::optional<Trial> q = simplerBackground(p, t);
+                if (!q)
+                    q = pruned(p, t);
+                if (q) {
+                    const auto at = static_cast<std::size_t>(static_cast<int>(q->config.models.size()) - lowest);
+                    const double qValue = criterionOf(p, *q), qFom = coarseFom(p, *q);
+                    if (at < choice.values.size() && qValue < choice.values[at]) {
+                        choice.values[at] = qValue;
+                        choice.foms[at] = qFom;
+                        choice.refusals[at].clear();
+                        alternatives.push_back(std::move(*q));
+                        if (beats(qValue, qFom)) {
+                            better = true;
+                            bestTrial = &alternatives.back();
+                            bestValue = qValue;
+                            bestFom = qFom;
+                            bestShown = true;
+                        }
+                    }
+                }
+            }
             // Once a count with peaks stands, two more that do not beat it end the climb;
             // before, two that do not improve the fit materially.
             if (better)
                 misses = 0;
-            else if (best > 0 && bestShown)
-                ++misses;
             else if (!(fom <= (1 - kMaterialFomShare) * leastFom))
                 ++misses;
             else

@@ -1,16 +1,20 @@
 #pragma once
 // The peak count and the background a careful analyst would choose. Counts are tried
-// upwards along the ladder (PeakLadder.h); one more peak is taken while it is plausible
-// and improves the fit materially: the criterion (BIC or AIC, on the residuals over the
-// noise the data show) falls, and the FOM falls by at least a tenth. One count that fails
-// is looked past, in case the next peak is the one the data need. A count is refused
+// upwards along the ladder (PeakLadder.h), on past refused ones while the FOM still falls
+// by a tenth (too few peaks make broad ones, pressed against the frequency window), until
+// two counts in a row bring nothing. One more peak is taken while it is plausible and
+// improves the fit materially: the criterion (BIC or AIC, on the residuals over the noise
+// the data show) falls, and the FOM falls by at least a tenth. A count is refused
 // (criterion ∞) when a peak of it is not one the data show: lower than three times the
 // noise where it stands, its Tm, its energy or its frequency factor on a bound, a half
-// height outside the readings (Tm ± half of Chen's width), closer
-// to another than a third of the narrower one's width, or its energy or height not pinned
-// by the data (a standard error above a quarter of the energy or a third of the height).
-// With an automatic background, the chosen peaks are fitted again with none, a constant,
-// a linear and an exponential background, and the least criterion decides.
+// height outside the readings (Tm ± half of Chen's width), closer to another than a third
+// of the narrower one's width, or its energy or height not pinned by the data (a standard
+// error above half of either). A refused count's fit is tried again without its stray
+// peaks (two at most, one at a time) and, where a peak is not pinned beside an automatic
+// exponential background, with a simpler background: a plausible result stands for the
+// count it then has. With an automatic background, the chosen peaks are fitted again with
+// none, a constant, a linear and an exponential background, and the least criterion
+// decides.
 
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ struct CountChoice {
     std::vector<int> counts;   // the counts tried, rising
     std::vector<double> values; // each one's criterion, ∞ where refused
     std::vector<double> foms;   // each one's FOM on the coarse curve, %
+    std::vector<std::string> refusals; // why each one was refused, "" where it was not
 };
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);
@@ -35,6 +40,13 @@ double criterionOf(const Prepared& p, const Trial& t);
 
 // Whether every peak of a trial is one the data show (see above).
 bool plausible(const Prepared& p, const Trial& t);
+// The first peak of a trial that is not one the data show (its index in the trial's
+// configuration; −1 where no one peak is to blame), and why; {−1, ""} when every one is.
+struct PeakFlaw {
+    int peak = -1;
+    std::string reason;
+};
+PeakFlaw flawOf(const Prepared& p, const Trial& t);
 // Why a peak of a trial is not one the data show, "" when every one is:
 //   "peak 1's Tm is on a bound", "peaks 1 and 2 are closer than a third of a width"
 std::string implausiblePeak(const Prepared& p, const Trial& t);

@@ -29,10 +29,15 @@ FitResult fitCurve(const FitInput& input)
     // search ran on a coarser curve) on every reading.
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
     Trial trial = choice.trial;
-    if (choice.chosen)
-        trial = jitteredRestarts(p, std::move(trial), p.coarse, input.multiStarts,
-                                 input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
-                                 input.maxIterations);
+    if (choice.chosen) {
+        // A restart that fits better by moving a peak out of what was judged plausible
+        // (onto the window's edge, say) does not replace the count's fit.
+        Trial restarted = jitteredRestarts(p, trial, p.coarse, input.multiStarts,
+                                           input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
+                                           input.maxIterations);
+        if (!plausible(p, trial) || plausible(p, restarted))
+            trial = std::move(restarted);
+    }
     if (p.coarse.size() < p.data.size())
         trial = solve(p, trial.config, p.data, input.maxIterations);
     if (input.loss == Loss::Robust)

@@ -215,6 +215,7 @@ enum class WarningKind {
     NotConverged,   // the solver stopped without meeting its tolerances
     NoCovariance,   // the covariance is singular: no standard errors
     Overflow,       // a value derived with the heating rate or the area is beyond a double's range
+    BetterRefused,  // a count that was refused fits far better than the one chosen
 };
 
 struct FitWarning {

@@ -77,16 +77,27 @@ Trial PeakLadder::next(const Trial& below, int count)
     announce(p_, FitStage::TryingPeakCount, count);
     const std::vector<PeakGuess> kept = guessesOf(p_, below.config);
     std::vector<std::vector<PeakGuess>> starts;
-    PeakGuess extra;
-    if (residualGuess(p_, below, extra)) {
+    const std::vector<PeakGuess> scanned = scannedGuesses(p_, below, 2);
+    for (const PeakGuess& g : scanned) {
         starts.push_back(kept);
-        starts.back().push_back(extra);
+        starts.back().push_back(g);
     }
+    // A peak pressed against the frequency window stands in for others (a broad one for
+    // several, a needle for a step): two scanned peaks in its place.
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if (frequencyBound(p_, below.config, k, 1e-4) != 0) {
+            std::vector<PeakGuess> g = kept;
+            g.erase(g.begin() + static_cast<std::ptrdiff_t>(k));
+            for (const PeakGuess& q : scannedGuesses(p_, below, 2, static_cast<int>(k)))
+                g.push_back(q);
+            starts.push_back(std::move(g));
+            break;
+        }
     int added = 0;
     for (const PeakGuess& g : guesses_) {
         if (added == 2)
             break;
-        if (near(g, kept) || (!starts.empty() && std::fabs(g.Tm - extra.Tm) < 0.25 * g.width))
+        if (near(g, kept) || near(g, scanned))
             continue;
         starts.push_back(kept);
         starts.back().push_back(g);
@@ -119,10 +130,11 @@ Trial PeakLadder::next(const Trial& below, int count)
                                 p_.input->seed + static_cast<unsigned>(count),
                                 p_.input->maxIterations);
     }
-    if (!(best.squares <= below.squares)) {
-        // The count below with one peak more of no height: its fit exactly.
+    if (!(best.squares <= below.squares) || static_cast<int>(best.config.models.size()) != count) {
+        // The count below with one peak more of no height: its fit exactly (also where no
+        // candidate could be evaluated at all).
         std::vector<PeakGuess> g = kept;
-        PeakGuess none = extra.Tm > 0 ? extra : PeakGuess{};
+        PeakGuess none = scanned.empty() ? PeakGuess{} : scanned.front();
         if (!(none.Tm > 0)) {
             none.Tm = 0.5 * (p_.Tlo + p_.Thi);
             none.Et = 1;

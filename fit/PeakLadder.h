@@ -1,10 +1,12 @@
 #pragma once
 // The best fit found for each peak count, each count built from the one below it: the
-// fit with n − 1 peaks plus one more where the residual is largest, plus one of the peak
-// finder's guesses it lacks, or with its widest peak split in two, beside the finder's n
-// strongest guesses fitted afresh; each a few iterations, the two best further, the best
-// of those solved to the end and restarted from jittered values. A count's best is never worse (Σ w²r²) than the count's below it: where
-// no candidate beats it, the count below with one peak of no height stands.
+// fit with n − 1 peaks plus one of the two scanned peaks that fill most of what it leaves
+// (Starts.h), plus one of the peak finder's guesses it lacks, with a peak pressed against
+// the frequency window replaced by two scanned ones, or with its widest peak split in two,
+// beside the finder's n strongest guesses fitted afresh; each a few iterations, the two
+// best further, the best of those solved to the end and restarted from jittered values.
+// A count's best is never worse (Σ w²r²) than the count's below it: where no candidate
+// beats it, the count below with one peak of no height stands.
 // Deterministic: the restarts of count n draw from the input's seed + n, so that the
 // ladder to n − 1 is the same in every ladder that reaches n − 1.
 //

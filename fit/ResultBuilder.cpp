@@ -1,6 +1,7 @@
 #include "ResultBuilder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -117,6 +118,44 @@ void warnOnCorrelations(const Configuration& c, const Covariance& cov,
             warnings.push_back(w);
         }
     }
+}
+
+// A FOM in three figures: 1.09, 30.2.
+std::string fomText(double fom)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, fom, std::chars_format::general, 3);
+    return std::string(text, written.ptr);
+}
+
+// A chosen count whose FOM is more than this many times that of a count refused: the
+// curve holds more than the plausible peaks found describe.
+constexpr double kRefusedFomRatio = 2;
+
+// Tells of the refused count that fits best where it fits far better than the one chosen,
+// so that the user can judge it: the search found no plausible fit of that count.
+void warnOnRefusedCount(const CountChoice& choice, int chosen, std::vector<FitWarning>& warnings)
+{
+    if (!choice.chosen || choice.refusals.size() != choice.counts.size())
+        return;
+    const auto at = std::find(choice.counts.begin(), choice.counts.end(), chosen);
+    if (at == choice.counts.end())
+        return;
+    const double chosenFom = choice.foms[static_cast<std::size_t>(at - choice.counts.begin())];
+    std::size_t best = choice.counts.size();
+    for (std::size_t k = 0; k < choice.counts.size(); ++k)
+        if (!choice.refusals[k].empty() && (best == choice.counts.size() || choice.foms[k] < choice.foms[best]))
+            best = k;
+    if (best == choice.counts.size() || !(kRefusedFomRatio * choice.foms[best] < chosenFom))
+        return;
+    FitWarning w;
+    w.kind = WarningKind::BetterRefused;
+    const int n = choice.counts[best];
+    w.text = std::to_string(n) + (n == 1 ? " peak fits" : " peaks fit") + " far better (FOM " +
+             fomText(choice.foms[best]) + " % against " + fomText(chosenFom) +
+             " %) but " + (n == 1 ? "was" : "were") + " refused: " + choice.refusals[best] +
+             "; the curve may hold more than the peaks found";
+    warnings.push_back(w);
 }
 
 } // namespace
@@ -319,6 +358,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
         r.warnings.push_back(w);
     }
     warnOnBounds(p, c, rank, r.warnings);
+    warnOnRefusedCount(choice, static_cast<int>(c.models.size()), r.warnings);
     warnOnCorrelations(c, cov, rank, r.warnings);
     warnOnOverflow(in, r);
     return r;

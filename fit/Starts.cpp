@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FrequencyParameter.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 
@@ -26,12 +27,31 @@ std::vector<PeakGuess> distinctGuesses(const std::vector<PeakGuess>& guesses)
     return kept;
 }
 
+// A guess's energy within the frequency window at its Tm, and the width that energy gives:
+// a curvature minimum of the noise is narrower than any trap in the window can make.
+PeakGuess withinWindow(const Prepared& p, PeakGuess g)
+{
+    if (std::isnan(p.logFrequencyLower) || !(g.Tm > 0))
+        return g;
+    const double lo = energyOfLogFrequency(g.Tm, p.logFrequencyLower, p.kEv);
+    const double hi = energyOfLogFrequency(g.Tm, p.logFrequencyUpper, p.kEv);
+    if (!(g.Et >= lo && g.Et <= hi)) {
+        // Outside the window the guess's width says nothing: a trap of the window's middle.
+        g.Et = energyOfLogFrequency(g.Tm, 0.5 * (p.logFrequencyLower + p.logFrequencyUpper), p.kEv);
+        g.width = chenWidth(g.Tm, g.Et, p.kEv);
+    }
+    return g;
+}
+
 } // namespace
 
 std::vector<PeakGuess> startingGuesses(const Prepared& p)
 {
     const CurveData starts = startCurve(p.coarse);
-    std::vector<PeakGuess> guesses = distinctGuesses(findPeaks(starts.T, starts.y, p.kEv));
+    std::vector<PeakGuess> found = findPeaks(starts.T, starts.y, p.kEv);
+    for (PeakGuess& g : found)
+        g = withinWindow(p, g);
+    std::vector<PeakGuess> guesses = distinctGuesses(found);
     if (guesses.empty()) {
         PeakGuess g;
         const auto top = std::max_element(p.coarse.y.begin(), p.coarse.y.end());
@@ -87,6 +107,74 @@ bool residualGuess(const Prepared& p, const Trial& t, PeakGuess& out)
     if (!(out.Et > kEtLower))
         out.Et = 1;
     return true;
+}
+
+std::vector<PeakGuess> scannedGuesses(const Prepared& p, const Trial& t, std::size_t count,
+                                      int without)
+{
+    const CurveData& data = p.coarse;
+    const std::size_t n = data.size();
+    CurveLayout layout = layoutOf(p, t.config);
+    std::vector<double> values = t.config.box.values;
+    if (without >= 0)
+        values[kPeakParameters * static_cast<std::size_t>(without) + kIm] = 0;
+    const std::vector<double> yhat = curveValues(layout, data, values);
+    std::vector<double> r(n);
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = data.w[i] * (data.y[i] - yhat[i]);
+    CurveLayout one = layout;
+    one.models = {PeakModel::FirstOrder};
+    one.background = BackgroundKind::None;
+    one.logFrequency.clear();
+    // Frequencies across the window (or a trap's usual 1e8–1e20 Hz without one), at the
+    // readings' temperatures in steps of a sixtieth of their range.
+    const bool window = !std::isnan(p.logFrequencyLower);
+    const double Llo = window ? p.logFrequencyLower : logFrequencyOf(p.Tlo, 0.7, p.kEv);
+    const double Lhi = window ? p.logFrequencyUpper : logFrequencyOf(p.Tlo, 1.8, p.kEv);
+    constexpr int kTemperatures = 60, kFrequencies = 4;
+    struct Candidate {
+        PeakGuess g;
+        double gain;
+    };
+    std::vector<Candidate> all;
+    std::vector<double> shape(n);
+    for (int a = 0; a <= kTemperatures; ++a) {
+        const double Tm = p.Tlo + (p.Thi - p.Tlo) * a / kTemperatures;
+        for (int b = 0; b < kFrequencies; ++b) {
+            const double L = Llo + (Lhi - Llo) * (b + 0.5) / kFrequencies;
+            const double theta[kPeakParameters] = {Tm, 1, energyOfLogFrequency(Tm, L, p.kEv), 1};
+            if (!(theta[kEt] > kEtLower) || !(Tm > layout.T0))
+                continue;
+            peakContribution(one, data, 0, theta, shape.data(), nullptr);
+            double rs = 0, ss = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double s = data.w[i] * shape[i];
+                rs += r[i] * s;
+                ss += s * s;
+            }
+            if (rs > 0 && ss > 0 && std::isfinite(rs)) {
+                PeakGuess g;
+                g.Tm = Tm;
+                g.Im = rs / ss;
+                g.Et = theta[kEt];
+                g.width = chenWidth(Tm, g.Et, p.kEv);
+                all.push_back({g, rs * rs / ss});
+            }
+        }
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Candidate& x, const Candidate& y) { return x.gain > y.gain; });
+    std::vector<PeakGuess> kept;
+    for (const Candidate& c : all) {
+        if (kept.size() == count)
+            break;
+        bool near = false;
+        for (const PeakGuess& k : kept)
+            near = near || std::fabs(c.g.Tm - k.Tm) < 0.5 * std::min(c.g.width, k.width);
+        if (!near)
+            kept.push_back(c.g);
+    }
+    return kept;
 }
 
 std::vector<PeakGuess> splitWidest(const Prepared& p, const Configuration& c)

@@ -21,6 +21,15 @@ std::vector<PeakGuess> guessesOf(const Prepared& p, const Configuration& c);
 // nowhere does.
 bool residualGuess(const Prepared& p, const Trial& t, PeakGuess& out);
 
+// The peaks that would each fill most of what the fit of `t` leaves (Σ w²r² the most, with
+// the best height for that peak alone), from a scan of first-order peaks along the
+// readings at energies across the frequency window; `count` of them at most, each more
+// than half a width from those before, best first. `without`: the index of one of t's
+// peaks to leave out of the fit first (−1: none), so that peaks can replace it.
+//   a fit lacking the peak at 410 K -> {Tm ≈ 410, Et ≈ its energy, Im ≈ its height}, …
+std::vector<PeakGuess> scannedGuesses(const Prepared& p, const Trial& t, std::size_t count,
+                                      int without = -1);
+
 // The configuration's guesses with its widest peak (for its temperature) as two of half
 // its width, a quarter of its width either side.
 std::vector<PeakGuess> splitWidest(const Prepared& p, const Configuration& c);

@@ -117,6 +117,7 @@ std::string warningKey(fit::WarningKind kind)
     case fit::WarningKind::NotConverged: return "notConverged";
     case fit::WarningKind::NoCovariance: return "noCovariance";
     case fit::WarningKind::Overflow: return "overflow";
+    case fit::WarningKind::BetterRefused: return "betterRefused";
     }
     return "";
 }

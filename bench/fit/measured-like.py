@@ -10,33 +10,10 @@ import math
 import random
 import sys
 
-K_EV = 1.38e-23 / 1.602e-19
+from glowcurve import peak, poisson
+
 BETA = 5.0  # K/s
 TRAPS = [(390, 1.0, 4000), (430, 1.15, 12000), (470, 1.3, 3000), (560, 1.6, 8000)]  # Tm, Et, counts
-
-
-def integral(T, E):
-    """∫ exp(−E/kT') dT' from 0 to T, by its asymptotic series."""
-    u = K_EV * T / E
-    return K_EV * T * T / E * math.exp(-E / (K_EV * T)) * (1 - 2 * u + 6 * u * u - 24 * u ** 3)
-
-
-def peak(T, Tm, E, height, T0):
-    s = BETA * E / (K_EV * Tm * Tm) * math.exp(E / (K_EV * Tm))
-    def shape(t):
-        return math.exp(-E / (K_EV * t) - s / BETA * (integral(t, E) - integral(T0, E)))
-    return height * shape(T) / shape(Tm)
-
-
-def poisson(rng, mean):
-    if mean > 500:
-        return max(0, round(rng.gauss(mean, math.sqrt(mean))))
-    limit, k, p = math.exp(-mean), 0, 1.0
-    while True:
-        p *= rng.random()
-        if p <= limit:
-            return k
-        k += 1
 
 
 def main():
@@ -48,7 +25,7 @@ def main():
     for i in range(points):
         T = T0 + (T1 - T0) * i / (points - 1)
         mean = 15 + 3000 * math.exp((T - T1) / 25)
-        mean += sum(peak(T, Tm, E, h, T0) for Tm, E, h in TRAPS)
+        mean += sum(peak(T, Tm, E, h, T0, BETA) for Tm, E, h in TRAPS)
         print(f'{T + rng.gauss(0, 0.3):.2f},{poisson(rng, mean)}')
 
 

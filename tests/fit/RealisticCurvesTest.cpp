@@ -66,27 +66,58 @@ const MeasuredCase kCases[] = {
     {"four of LiF's kind", {{400, 1.2, 1500}, {440, 1.3, 4000}, {480, 1.45, 9000}, {540, 1.8, 6000}}, 0, 20, 0.3, 6},
 };
 
+// Every peak in the frequency window and among the readings, none on a bound.
+void expectPlausible(const FitInput& in, const FitResult& r)
+{
+    const double Tlo = *std::min_element(in.T.begin(), in.T.end());
+    const double Thi = *std::max_element(in.T.begin(), in.T.end());
+    for (const PeakResult& p : r.peaks) {
+        ASSERT_TRUE(p.nu.has_value());
+        EXPECT_GE(p.nu->value, 1e5);
+        EXPECT_LE(p.nu->value, 1e23);
+        EXPECT_GE(p.Tm.value, Tlo);
+        EXPECT_LE(p.Tm.value, Thi);
+    }
+    for (const FitWarning& w : r.warnings)
+        EXPECT_NE(w.kind, WarningKind::OnBound) << w.text;
+}
+
 TEST(RealisticCurves, CountWithinOneAndEveryPeakPlausible)
 {
     for (const MeasuredCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const FitInput in = measured(c);
         const FitResult r = fitCurve(in);
-        const double Tlo = *std::min_element(in.T.begin(), in.T.end());
-        const double Thi = *std::max_element(in.T.begin(), in.T.end());
         EXPECT_LE(std::abs(static_cast<int>(r.peaks.size()) - static_cast<int>(c.traps.size())), 1)
             << r.peaks.size() << " peaks";
-        for (const PeakResult& p : r.peaks) {
-            ASSERT_TRUE(p.nu.has_value());
-            EXPECT_GE(p.nu->value, 1e5);
-            EXPECT_LE(p.nu->value, 1e23);
-            EXPECT_GE(p.Tm.value, Tlo);
-            EXPECT_LE(p.Tm.value, Thi);
-        }
-        for (const FitWarning& w : r.warnings)
-            EXPECT_NE(w.kind, WarningKind::OnBound) << w.text;
+        expectPlausible(in, r);
         // Counting noise alone, about 1/√counts of the signal: a few per cent at most.
         EXPECT_LT(r.fom, 5.0);
+    }
+}
+
+// Nine overlapping peaks as LiF:Mg,Ti shows them (the main one near 512 K at 5 K/s, its
+// neighbours a tenth of it and less): seven at least, at the FOM of the noise, or else the
+// report says that a count it refused fits far better. Never a curve's peaks reported as
+// background, nor a broad peak standing for several. (The two smallest of the hot tail
+// bring the FOM down by less than a tenth, which the count choice asks of a peak.)
+TEST(RealisticCurves, NinePeaksOfLiFsKindAreFoundOrTheShortfallIsTold)
+{
+    const std::vector<Trap> lif = {{395, 1.10, 600},  {430, 1.25, 1800}, {462, 1.45, 3750},
+                                   {490, 1.65, 6750}, {512, 2.05, 15000}, {538, 1.80, 1050},
+                                   {563, 1.90, 750},  {593, 2.00, 600},  {623, 2.10, 450}};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const FitInput in = measured({"LiF", lif, 0, 20, 0.3, seed});
+        const FitResult r = fitCurve(in);
+        expectPlausible(in, r);
+        const bool told = std::any_of(r.warnings.begin(), r.warnings.end(), [](const FitWarning& w) {
+            return w.kind == WarningKind::BetterRefused;
+        });
+        if (!told) {
+            EXPECT_GE(r.peaks.size(), 7u);
+            EXPECT_LT(r.fom, 3.0);
+        }
     }
 }
 
