@@ -33,7 +33,9 @@ protected:
         window.setMessageSink([this](const QString& text) { messages.push_back(text); });
         window.setFileChooser([this](FileRequest request) {
             requests.push_back(request);
-            return chosen;
+            if (!chosenFiles.isEmpty())
+                return chosenFiles;
+            return chosen.isEmpty() ? QStringList() : QStringList{chosen};
         });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -74,6 +76,7 @@ protected:
     std::vector<QString> messages;
     std::vector<FileRequest> requests;
     QString chosen;
+    QStringList chosenFiles; // several files chosen at once, in place of `chosen`
 };
 
 } // namespace tsc::fitapp::testing

@@ -113,7 +113,7 @@ TEST(CommandLine, FileHelpAndBadArguments)
     ASSERT_NE(sink, nullptr);
     EXPECT_EQ(applyCommandLine(window, {}, sink, sink), std::nullopt);
     EXPECT_EQ(applyCommandLine(window, {"--help"}, sink, sink), 0);
-    EXPECT_EQ(applyCommandLine(window, {"a.csv", "b.csv"}, sink, sink), 2);
+    EXPECT_EQ(applyCommandLine(window, {"a.csv", "-x"}, sink, sink), 2);
     EXPECT_EQ(applyCommandLine(window, {"--plot"}, sink, sink), 2);
     std::fclose(sink);
     EXPECT_EQ(applyCommandLine(window, {fixture("four-peaks.csv")}), std::nullopt);
@@ -149,7 +149,7 @@ TEST(CommandLine, ProgramUsage)
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_EQ(help.readAllStandardOutput(), QByteArray(kUsage));
     QProcess bad;
-    bad.start(QStringLiteral(TSCFIT_PATH), {"a", "b"});
+    bad.start(QStringLiteral(TSCFIT_PATH), {"a", "--plot"});
     ASSERT_TRUE(bad.waitForFinished(20000));
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(bad.readAllStandardError().endsWith(kUsage));
