@@ -50,7 +50,7 @@ const char* const kFitUsage =
     "                  (FILE-1.csv, FILE-2.csv, ... for several files)\n"
     "  --plot FILE     the chart of the fit, PNG, SVG or PDF by the extension: measured\n"
     "                  points, the fit, each peak, residuals below (FILE-1.png, ... for\n"
-    "                  several files)\n"
+    "                  several files; with --global one picture, the files overlaid)\n"
     "  --size WxH      the picture's size in pixels at 96 dpi (default 593x465)\n"
     "  --methods       cross-checks of one isolated peak: initial rise, peak shape, and\n"
     "                  with files at different heating rates the heating-rate method\n"

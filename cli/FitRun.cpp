@@ -149,6 +149,39 @@ bool writePlot(const std::string& path, const PlotRequest& request, const fit::F
 #endif
 }
 
+// The series overlaid in one chart at `path`, each file's points and curve under the shared
+// parameters in a colour of its own, named in the legend; false after telling why not.
+bool writeSeriesPlot(const std::string& path, const PlotRequest& request, const std::vector<std::string>& names,
+                     const std::vector<fit::FitInput>& inputs, const fit::SeriesResult& result,
+                     const fitio::MeasuredCurve& first)
+{
+#ifdef TSC_WITHOUT_FIT_PLOT
+    (void)path;
+    (void)request;
+    (void)names;
+    (void)inputs;
+    (void)result;
+    (void)first;
+    complain("--plot: this tsccurve was built without Qt");
+    return false;
+#else
+    fitchart::FitChartData data;
+    data.signalUnit = first.layout.signalUnit;
+    data.signalName = first.layout.signalName;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        data.overlay.push_back({names[k], inputs[k].T, inputs[k].I, result.curves[k].fitted});
+    try {
+        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
+        return true;
+    } catch (const Exception& e) {
+        complain(e.message());
+    } catch (const std::runtime_error& e) {
+        complain(e.what());
+    }
+    return false;
+#endif
+}
+
 bool writeFile(const std::string& path, const std::string& text)
 {
     if (path == "-") {
@@ -203,10 +236,10 @@ int runSeries(const FitCommand& command, const std::vector<fit::FitInput>& input
         if (command.componentsFile &&
             !writeFile(outputFileFor(*command.componentsFile, i, count), fitio::componentsCsv(inputs[i], result.curves[i])))
             status = kExitFailure;
-        if (command.plot && !writePlot(outputFileFor(command.plot->fileName, i, count), *command.plot, inputs[i],
-                                       result.curves[i], curves[i]->layout.signalUnit, curves[i]->layout.signalName))
-            status = kExitFailure;
     }
+    if (command.plot && !writeSeriesPlot(command.plot->fileName, *command.plot, command.files, inputs, result,
+                                         *curves.front()))
+        status = kExitFailure;
     if (command.jsonFile && !writeFile(*command.jsonFile, fitio::seriesJson(report)))
         status = kExitFailure;
     return status;

@@ -547,6 +547,22 @@ TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
         EXPECT_EQ(read(name).rfind("T (K),measured,fitted,peak 1,background,residual\n", 0), 0u) << name;
 }
 
+TEST_F(FitProgram, GlobalPlotIsOnePictureOfTheFilesOverlaid)
+{
+    std::vector<std::string> files = defaultTrapAtThreeRates();
+    ASSERT_EQ(files.size(), 3u);
+    const ProgramResult r = fit({"--global", files[0], files[1], files[2], "--beta", "1,2,4", "--plot",
+                                 dir_ + "/series.svg", "--size", "400x300"},
+                                {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = read("series.svg");
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+    // The legend names every file; no picture per file.
+    for (const std::string& name : files)
+        EXPECT_NE(svg.find(name), std::string::npos) << name;
+    EXPECT_FALSE(std::ifstream(dir_ + "/series-1.svg").good());
+}
+
 TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
 {
     // Three rates of the default trap and, at a fourth, another trap.
