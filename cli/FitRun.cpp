@@ -113,20 +113,35 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
     return in;
 }
 
-// The fit's chart drawn into `path`; false after telling why not.
-bool writePlot(const std::string& path, const PlotRequest& request, const fit::FitInput& in,
-               const fit::FitResult& result, const std::string& signalUnit,
-               const std::string& signalName)
-{
 #ifdef TSC_WITHOUT_FIT_PLOT
-    (void)path;
-    (void)request;
-    (void)in;
-    (void)result;
-    (void)signalUnit;
-    (void)signalName;
+bool noPlot()
+{
     complain("--plot: this tsccurve was built without Qt");
     return false;
+}
+#else
+// The chart of `data` drawn into `path`; false after telling why not.
+bool drawChart(const std::string& path, const PlotRequest& request, const fitchart::FitChartData& data)
+{
+    try {
+        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
+        return true;
+    } catch (const Exception& e) {
+        complain(e.message());
+    } catch (const std::runtime_error& e) {
+        complain(e.what());
+    }
+    return false;
+}
+#endif
+
+// The fit's chart drawn into `path`; false after telling why not.
+bool writePlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
+               [[maybe_unused]] const fit::FitInput& in, [[maybe_unused]] const fit::FitResult& result,
+               [[maybe_unused]] const std::string& signalUnit, [[maybe_unused]] const std::string& signalName)
+{
+#ifdef TSC_WITHOUT_FIT_PLOT
+    return noPlot();
 #else
     fitchart::FitChartData data;
     data.T = in.T;
@@ -137,48 +152,27 @@ bool writePlot(const std::string& path, const PlotRequest& request, const fit::F
     data.components = result.components;
     if (result.background.kind != fit::BackgroundKind::None)
         data.background = result.backgroundCurve;
-    try {
-        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
-        return true;
-    } catch (const Exception& e) {
-        complain(e.message());
-    } catch (const std::runtime_error& e) {
-        complain(e.what());
-    }
-    return false;
+    return drawChart(path, request, data);
 #endif
 }
 
 // The series overlaid in one chart at `path`, each file's points and curve under the shared
 // parameters in a colour of its own, named in the legend; false after telling why not.
-bool writeSeriesPlot(const std::string& path, const PlotRequest& request, const std::vector<std::string>& names,
-                     const std::vector<fit::FitInput>& inputs, const fit::SeriesResult& result,
-                     const fitio::MeasuredCurve& first)
+bool writeSeriesPlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
+                     [[maybe_unused]] const std::vector<std::string>& names,
+                     [[maybe_unused]] const std::vector<fit::FitInput>& inputs,
+                     [[maybe_unused]] const fit::SeriesResult& result,
+                     [[maybe_unused]] const fitio::MeasuredCurve& first)
 {
 #ifdef TSC_WITHOUT_FIT_PLOT
-    (void)path;
-    (void)request;
-    (void)names;
-    (void)inputs;
-    (void)result;
-    (void)first;
-    complain("--plot: this tsccurve was built without Qt");
-    return false;
+    return noPlot();
 #else
     fitchart::FitChartData data;
     data.signalUnit = first.layout.signalUnit;
     data.signalName = first.layout.signalName;
     for (std::size_t k = 0; k < inputs.size(); ++k)
         data.overlay.push_back({names[k], inputs[k].T, inputs[k].I, result.curves[k].fitted});
-    try {
-        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
-        return true;
-    } catch (const Exception& e) {
-        complain(e.message());
-    } catch (const std::runtime_error& e) {
-        complain(e.what());
-    }
-    return false;
+    return drawChart(path, request, data);
 #endif
 }
 

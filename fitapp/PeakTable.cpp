@@ -268,13 +268,19 @@ void PeakTable::setRows(const std::vector<fit::PeakSetup>& setups)
     filling_ = false;
 }
 
-void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
+std::vector<bool> PeakTable::clearRows()
 {
     std::vector<bool> shown;
     for (int row = 0; row < rowCount(); ++row)
         shown.push_back(peakShown(row));
     filling_ = true;
     setRowCount(0);
+    return shown;
+}
+
+void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
+{
+    const std::vector<bool> shown = clearRows();
     // Which set-up each fitted peak followed, as the fit tells it (-1: none).
     std::vector<int> owner;
     for (const fit::PeakResult& r : result.peaks)
@@ -307,11 +313,7 @@ void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::
 
 void PeakTable::showSeriesResult(const fit::SeriesResult& result, const std::vector<fit::PeakSetup>& setups)
 {
-    std::vector<bool> shown;
-    for (int row = 0; row < rowCount(); ++row)
-        shown.push_back(peakShown(row));
-    filling_ = true;
-    setRowCount(0);
+    const std::vector<bool> shown = clearRows();
     for (std::size_t p = 0; p < result.peaks.size(); ++p) {
         const fit::SeriesPeak& peak = result.peaks[p];
         fit::PeakSetup s;

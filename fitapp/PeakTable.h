@@ -72,6 +72,8 @@ signals:
 
 private:
     void appendRow(const fit::PeakSetup& setup);
+    // Every row gone, filling begun (a result's rows follow); returns whether each was shown.
+    std::vector<bool> clearRows();
     void mark(int row, int column, const QString& why);
     void unmarkEdited(QTableWidgetItem* cell);
     void markResult(const fit::FitResult& result);

@@ -188,14 +188,7 @@ TEST_F(FitWindowTest, OpenActionShowsThePreviewAndTheCurveAtOnce)
 
 TEST_F(FitWindowTest, DroppedFileIsOpened)
 {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(fixture("four-peaks.csv"))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropFiles({fixture("four-peaks.csv")}));
     EXPECT_TRUE(window.importPanel()->preview()->toPlainText().startsWith(u("  1: T (K),I (A)")));
     ASSERT_TRUE(window.curve().has_value()) << "a dropped file is on the chart at once";
     EXPECT_EQ(window.chart()->curves()[0]->dataSize(), 251u);

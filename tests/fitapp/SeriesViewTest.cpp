@@ -12,10 +12,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
-#include <QMimeData>
 #include <QStatusBar>
 #include <QThreadPool>
-#include <QUrl>
 #include <qwt_plot_curve.h>
 #include <qwt_text.h>
 
@@ -142,14 +140,7 @@ TEST_F(SeriesView, CommandLineAndADropOpenASeries)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.series().size(), 3u);
 
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(files[2]), QUrl::fromLocalFile(files[0])});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropFiles({files[2], files[0]}));
     EXPECT_EQ(legend(), (std::vector<QString>{u("b2.csv"), u("b0.5.csv")}));
 }
 
