@@ -1,15 +1,18 @@
 #include "FitCommand.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 #include "CommandLine.h"
+#include "fit/Choices.h"
 #include "fitio/NumberField.h"
 
 namespace tsc {
 
 const char* const kFitUsage =
     "usage: tsccurve fit FILE... [options]\n"
+    "       tsccurve fit --series LIST [options]\n"
     "\n"
     "Fits the peaks of measured curves (TSC, thermoluminescence, depolarisation) and reports\n"
     "each peak's trap parameters with their standard errors. FILE is a text table of\n"
@@ -50,7 +53,9 @@ const char* const kFitUsage =
     "                  (FILE-1.csv, FILE-2.csv, ... for several files)\n"
     "  --plot FILE     the chart of the fit, PNG, SVG or PDF by the extension: measured\n"
     "                  points, the fit, each peak, residuals below (FILE-1.png, ... for\n"
-    "                  several files; with --global one picture, the files overlaid)\n"
+    "                  several files; with --global one picture, the files overlaid;\n"
+    "                  with a Tstop series FILE is its Tm and Et chart, and with --global\n"
+    "                  too the overlay is FILE-series.png)\n"
     "  --size WxH      the picture's size in pixels at 96 dpi (default 593x465)\n"
     "  --methods       cross-checks of one isolated peak: initial rise, peak shape, and\n"
     "                  with files at different heating rates the heating-rate method\n"
@@ -60,6 +65,14 @@ const char* const kFitUsage =
     "                  needs --beta, then a list B1,B2,... (one rate per file, or one\n"
     "                  for all); reports the shared parameters, each file's charges and\n"
     "                  FOM, and with several rates the heating-rate method per peak\n"
+    "  --series LIST   the files from a list: a header line naming the columns file,\n"
+    "                  beta (K/min) and tstop (K), then one file a line, such as\n"
+    "                  'b1.txt,1'; names relative to the list's folder; # comments\n"
+    "  --tstop T1,T2,...  a Tstop series (curves after preheating to rising Tstop, K, one\n"
+    "                  per file), or 'names': each from its file's name, the one number\n"
+    "                  followed by K (tstop_420K.csv); reports per file the first\n"
+    "                  remaining peak's Tm and the initial-rise Et of its low side\n"
+    "  --tstop-csv FILE   that table as CSV: Tstop, Tm, its error, Et, its error\n"
     "  --help          show this help and exit\n"
     "\n"
     "Files are fitted independently, on every core (with --global: together). Exit status:\n"
@@ -99,22 +112,35 @@ Enum choiceOf(const std::string& option, const std::string& value,
     throw UsageError(option + " takes " + names + ", not '" + value + "'");
 }
 
+// A fit choice by its word in the set's table (fit/Choices.h).
+template <typename Enum>
+Enum fitChoiceOf(const std::string& option, const std::string& value)
+{
+    if (const std::optional<Enum> choice = fit::choiceByWord<Enum>(value))
+        return *choice;
+    throw UsageError(option + " takes " + fit::choiceWords<Enum>() + ", not '" + value + "'");
+}
+
+// "1,2,4" -> {1, 2, 4}, each above 0; a decimal comma is not read here.
+std::vector<double> numberList(const std::string& option, const std::string& text)
+{
+    std::vector<double> numbers;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        numbers.push_back(positiveNumberOf(option, text.substr(from, comma - from)));
+        if (comma == std::string::npos)
+            return numbers;
+        from = comma + 1;
+    }
+}
+
 // An output file's name: refused before any fit when empty, as --plot's is.
 std::string fileNameOf(const std::string& option, const std::string& value)
 {
     if (value.empty())
         throw UsageError(option + " needs a file name");
     return value;
-}
-
-fit::PeakModel modelOf(const std::string& option, const std::string& value)
-{
-    return choiceOf<fit::PeakModel>(option, value,
-                                    {{"first", fit::PeakModel::FirstOrder},
-                                     {"second", fit::PeakModel::SecondOrder},
-                                     {"general", fit::PeakModel::GeneralOrder},
-                                     {"mixed", fit::PeakModel::MixedOrder},
-                                     {"otor", fit::PeakModel::Otor}});
 }
 
 // The items of a start set-up: split at each comma that a name and "=" follow.
@@ -185,17 +211,13 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
                                                                {"min", fitio::Abscissa::Minutes}});
             })
             .value({"--t0"}, [&c](const std::string& v) { c.import.startTemperature = numberOf("--t0", v); })
-            .value({"--model"}, [&c](const std::string& v) { c.model = modelOf("--model", v); })
+            .value({"--model"}, [&c](const std::string& v) { c.model = fitChoiceOf<fit::PeakModel>("--model", v); })
             .value({"--order"}, [&c](const std::string& v) { c.order = numberOf("--order", v); })
             .value({"--background"}, [&c](const std::string& v) {
                 c.automaticBackground = v == "auto";
                 if (c.automaticBackground)
                     return;
-                c.background = choiceOf<fit::BackgroundKind>("--background", v,
-                                                             {{"none", fit::BackgroundKind::None},
-                                                              {"constant", fit::BackgroundKind::Constant},
-                                                              {"linear", fit::BackgroundKind::Linear},
-                                                              {"exponential", fit::BackgroundKind::Exponential}});
+                c.background = fitChoiceOf<fit::BackgroundKind>("--background", v);
             })
             .flag({"--channel"}, [&c] { c.channel = fit::ChannelMode::ChannelMean; })
             .value({"--nu-range"}, [&c](const std::string& v) { c.nuRange = frequencyWindowOf(v); })
@@ -213,22 +235,19 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
             })
             .value({"--start-file"}, [&c](const std::string& v) { c.startFile = v; })
             .value({"--weights"}, [&c](const std::string& v) {
-                c.weighting = choiceOf<fit::Weighting>("--weights", v,
-                                                       {{"none", fit::Weighting::Unweighted},
-                                                        {"poisson", fit::Weighting::Poisson},
-                                                        {"relative", fit::Weighting::Relative}});
+                c.weighting = fitChoiceOf<fit::Weighting>("--weights", v);
             })
             .value({"--loss"}, [&c](const std::string& v) {
-                c.loss = choiceOf<fit::Loss>("--loss", v,
-                                             {{"squares", fit::Loss::LeastSquares}, {"robust", fit::Loss::Robust}});
+                c.loss = fitChoiceOf<fit::Loss>("--loss", v);
             })
             .value({"--constants"}, [&c](const std::string& v) {
-                c.constants = choiceOf<fit::ConstantsKind>("--constants", v,
-                                                           {{"tool", fit::ConstantsKind::Tool},
-                                                            {"codata", fit::ConstantsKind::Codata}});
+                c.constants = fitChoiceOf<fit::ConstantsKind>("--constants", v);
             })
             .value({"--beta"}, [&c](const std::string& v) { c.betaTexts.push_back(v); })
             .flag({"--global"}, [&c] { c.global = true; })
+            .value({"--series"}, [&c](const std::string& v) { c.seriesFile = fileNameOf("--series", v); })
+            .value({"--tstop"}, [&c](const std::string& v) { c.tstopText = v; })
+            .value({"--tstop-csv"}, [&c](const std::string& v) { c.tstopCsvFile = fileNameOf("--tstop-csv", v); })
             .value({"--area"}, [&c](const std::string& v) { c.areaCm2 = positiveNumberOf("--area", v); })
             .value({"--json"}, [&c](const std::string& v) { c.jsonFile = fileNameOf("--json", v); })
             .value({"--components"}, [&c](const std::string& v) { c.componentsFile = fileNameOf("--components", v); })
@@ -240,6 +259,65 @@ void applyModel(fit::PeakSetup& setup, bool named, fit::PeakModel model)
 {
     if (!named)
         setup.model = model;
+}
+
+// What depends on the files, once they are known: the rates and Tstops read, and their
+// counts checked against the files.
+void settleFiles(FitCommand& command)
+{
+    const auto fail = [](const std::string& message) { throw UsageError(message, kFitUsage); };
+    if (command.files.empty())
+        fail("no file to fit");
+    // A series takes its rates as one list, "1,2,4,8"; single fits read "2,5" as 2.5. Tstops
+    // are always a list.
+    try {
+        for (const std::string& text : command.betaTexts) {
+            const std::vector<double> rates =
+                command.global ? numberList("--beta", text) : std::vector<double>{positiveNumberOf("--beta", text)};
+            command.betas.insert(command.betas.end(), rates.begin(), rates.end());
+        }
+        if (command.tstopText && *command.tstopText != "names")
+            command.tstops = numberList("--tstop", *command.tstopText);
+    } catch (const UsageError& e) {
+        fail(e.what());
+    }
+    if (command.global) {
+        if (command.files.size() < 2)
+            fail("--global needs at least two files");
+        if (command.betas.empty())
+            fail("--global needs --beta: one heating rate for all files, or one per file");
+        if (command.betas.size() > 1 && command.betas.size() != command.files.size())
+            fail("--beta gives " + std::to_string(command.betas.size()) + " heating rates for " +
+                      std::to_string(command.files.size()) + " files: give one, or one per file");
+        if (command.methods)
+            fail("--methods goes with single fits; --global gives the heating-rate table itself");
+    }
+    if (command.betas.size() > 1 && command.betas.size() != command.files.size())
+        fail("--beta given " + std::to_string(command.betas.size()) + " times for " +
+                  std::to_string(command.files.size()) + " files: give it once, or once per file");
+    if (command.import.abscissa != fitio::Abscissa::Detect &&
+        (command.betas.empty() || !command.import.startTemperature))
+        fail("--time needs --beta and --t0");
+    std::size_t stdinCount = 0;
+    for (const std::string& f : command.files)
+        stdinCount += f == "-";
+    if (stdinCount > 1)
+        fail("standard input (-) can be read only once");
+    if (command.peakCount && static_cast<std::size_t>(*command.peakCount) < command.starts.size())
+        fail("--peaks " + std::to_string(*command.peakCount) + " but " +
+                  std::to_string(command.starts.size()) + " --start set-ups");
+    if (command.tstopText && *command.tstopText == "names")
+        for (const std::string& f : command.files)
+            command.tstops.push_back(tstopFromName(f));
+    if (!command.tstops.empty()) {
+        if (command.files.size() < 2)
+            fail("--tstop needs at least two files: curves after preheating to rising Tstop");
+        if (command.tstops.size() != command.files.size())
+            fail("--tstop gives " + std::to_string(command.tstops.size()) + " temperatures for " +
+                 std::to_string(command.files.size()) + " files: give one per file");
+    }
+    if (command.tstopCsvFile && command.tstops.empty())
+        fail("--tstop-csv goes with --tstop or a list's tstop column");
 }
 
 } // namespace
@@ -268,7 +346,7 @@ fit::PeakSetup parseStartSetup(const std::string& setupText, fit::PeakModel mode
         const std::string name = item.substr(0, equals);
         std::string value = item.substr(equals + 1);
         if (name == "model") {
-            setup.model = modelOf(what + ": model", value);
+            setup.model = fitChoiceOf<fit::PeakModel>(what + ": model", value);
             continue;
         }
         fit::ParameterSetting* target = name == "Tm"   ? &setup.Tm
@@ -305,67 +383,81 @@ FitCommand parseFitCommand(const std::vector<std::string>& args)
     command.plot = plot.request(line);
     for (std::size_t p = 0; p < command.starts.size(); ++p)
         applyModel(command.starts[p], modelNamed[p], command.model);
-    if (command.files.empty())
-        line.fail("no file to fit");
-    // A series takes its rates as one list, "1,2,4,8"; single fits read "2,5" as 2.5.
-    try {
-        for (const std::string& text : command.betaTexts) {
-            if (!command.global) {
-                command.betas.push_back(positiveNumberOf("--beta", text));
-                continue;
-            }
-            std::size_t from = 0;
-            for (;;) {
-                const std::size_t comma = text.find(',', from);
-                command.betas.push_back(positiveNumberOf("--beta", text.substr(from, comma - from)));
-                if (comma == std::string::npos)
-                    break;
-                from = comma + 1;
-            }
-        }
-    } catch (const UsageError& e) {
-        line.fail(e.what());
-    }
-    if (command.global) {
-        if (command.files.size() < 2)
-            line.fail("--global needs at least two files");
-        if (command.betas.empty())
-            line.fail("--global needs --beta: one heating rate for all files, or one per file");
-        if (command.betas.size() > 1 && command.betas.size() != command.files.size())
-            line.fail("--beta gives " + std::to_string(command.betas.size()) + " heating rates for " +
-                      std::to_string(command.files.size()) + " files: give one, or one per file");
-        if (command.methods)
-            line.fail("--methods goes with single fits; --global gives the heating-rate table itself");
-    }
-    if (command.betas.size() > 1 && command.betas.size() != command.files.size())
-        line.fail("--beta given " + std::to_string(command.betas.size()) + " times for " +
-                  std::to_string(command.files.size()) + " files: give it once, or once per file");
-    if (command.import.abscissa != fitio::Abscissa::Detect &&
-        (command.betas.empty() || !command.import.startTemperature))
-        line.fail("--time needs --beta and --t0");
-    std::size_t stdinCount = 0;
-    for (const std::string& f : command.files)
-        stdinCount += f == "-";
-    if (stdinCount > 1)
-        line.fail("standard input (-) can be read only once");
-    if (command.peakCount && static_cast<std::size_t>(*command.peakCount) < command.starts.size())
-        line.fail("--peaks " + std::to_string(*command.peakCount) + " but " +
-                  std::to_string(command.starts.size()) + " --start set-ups");
+    if (!command.seriesFile)
+        settleFiles(command);
     return command;
 }
 
-std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count)
+void takeSeriesList(FitCommand& command, const fitio::SeriesList& list)
 {
-    if (count == 1)
-        return file;
+    if (!command.files.empty())
+        throw UsageError("--series names the files: give no FILE besides it", kFitUsage);
+    if (!list.betas.empty() && !command.betaTexts.empty())
+        throw UsageError("--beta and the list's beta column both give heating rates: give one", kFitUsage);
+    if (!list.tstops.empty() && command.tstopText)
+        throw UsageError("--tstop and the list's tstop column both give Tstop: give one", kFitUsage);
+    command.files = list.files;
+    command.betas = list.betas;
+    command.tstops = list.tstops;
+    settleFiles(command);
+}
+
+double tstopFromName(const std::string& file)
+{
+    if (file == "-")
+        throw UsageError("--tstop names: standard input has no name to read a Tstop from", kFitUsage);
+    const std::string name = file.substr(file.rfind('/') + 1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < name.size();) {
+        if (!digit(name[i])) {
+            ++i;
+            continue;
+        }
+        // The longest number from here: digits, and a fraction only with digits after the point.
+        std::size_t end = i;
+        while (end < name.size() && digit(name[end]))
+            ++end;
+        if (end + 1 < name.size() && name[end] == '.' && digit(name[end + 1])) {
+            ++end;
+            while (end < name.size() && digit(name[end]))
+                ++end;
+        }
+        if (end < name.size() && name[end] == 'K' && (end + 1 == name.size() || !isLetter(name[end + 1])))
+            found.push_back(name.substr(i, end - i));
+        i = end;
+    }
+    if (found.empty())
+        throw UsageError("--tstop names: '" + name + "' names no Tstop: a number followed by K, such as tstop_420K.csv",
+                         kFitUsage);
+    if (found.size() > 1) {
+        std::string list;
+        for (const std::string& f : found)
+            list += (list.empty() ? "" : ", ") + f + "K";
+        throw UsageError("--tstop names: '" + name + "' names " + std::to_string(found.size()) + " temperatures (" +
+                             list + "): give --tstop T1,T2,... instead",
+                         kFitUsage);
+    }
+    const double T = std::strtod(found.front().c_str(), nullptr);
+    if (!(T > 0))
+        throw UsageError("--tstop names: '" + name + "' names a Tstop of 0 K", kFitUsage);
+    return T;
+}
+
+std::string suffixedFile(const std::string& file, const std::string& suffix)
+{
     const std::size_t slash = file.rfind('/');
     const std::size_t dot = file.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0 &&
                               (slash == std::string::npos || dot > slash + 1);
-    const std::string suffix = "-" + std::to_string(index + 1);
     if (!hasExtension)
         return file + suffix;
     return file.substr(0, dot) + suffix + file.substr(dot);
+}
+
+std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count)
+{
+    return count == 1 ? file : suffixedFile(file, "-" + std::to_string(index + 1));
 }
 
 } // namespace tsc

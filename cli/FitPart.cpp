@@ -9,6 +9,8 @@
 #include "PartReport.h"
 #include "Parts.h"
 #include "calc/UserLocale.h"
+#include "fitio/CurveImport.h"
+#include "fitio/SeriesList.h"
 #include "platform/ErrorBoxText.h"
 
 namespace {
@@ -19,6 +21,18 @@ int fitMain(const std::vector<std::string>& args)
     tsc::FitCommand command;
     try {
         command = tsc::parseFitCommand(args);
+        if (command.action == tsc::FitCommand::Action::Run && command.seriesFile) {
+            // A list that cannot be read is a bad file, as a curve's is; what it gives that
+            // the command line contradicts is a bad command line.
+            tsc::fitio::SeriesList list;
+            try {
+                list = tsc::fitio::readSeriesList(*command.seriesFile);
+            } catch (const tsc::fitio::ImportError& e) {
+                std::fprintf(stderr, "tsccurve: %s\n", tsc::escapedText(e.what()).c_str());
+                return 1;
+            }
+            tsc::takeSeriesList(command, list);
+        }
     } catch (const tsc::UsageError& e) {
         std::fprintf(stderr, "tsccurve fit: %s\n%s", tsc::escapedText(e.what()).c_str(),
                      e.usage().c_str());

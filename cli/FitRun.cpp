@@ -16,10 +16,12 @@
 #include "fit/Fit.h"
 #include "fit/GlobalFit.h"
 #include "fit/Methods.h"
+#include "fit/TstopAnalysis.h"
 #include "fitio/CurveImport.h"
 #include "fitio/FitReport.h"
 #include "fitio/LineReader.h"
 #include "fitio/SeriesReport.h"
+#include "fitio/TstopReport.h"
 #ifndef TSC_WITHOUT_FIT_PLOT
 #include "fitchart/FitChartRenderer.h"
 #endif
@@ -120,11 +122,12 @@ bool noPlot()
     return false;
 }
 #else
-// The chart of `data` drawn into `path`; false after telling why not.
-bool drawChart(const std::string& path, const PlotRequest& request, const fitchart::FitChartData& data)
+// `render()` run: true once it has drawn its picture, false after telling why it could not.
+template <typename Render>
+bool drawn(Render render)
 {
     try {
-        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
+        render();
         return true;
     } catch (const Exception& e) {
         complain(e.message());
@@ -132,6 +135,12 @@ bool drawChart(const std::string& path, const PlotRequest& request, const fitcha
         complain(e.what());
     }
     return false;
+}
+
+// The chart of `data` drawn into `path`; false after telling why not.
+bool drawChart(const std::string& path, const PlotRequest& request, const fitchart::FitChartData& data)
+{
+    return drawn([&] { fitchart::renderFitPlot(data, path, QSize(request.width, request.height)); });
 }
 #endif
 
@@ -191,6 +200,61 @@ bool writeFile(const std::string& path, const std::string& text)
     }
 }
 
+// A Tstop series' rows from the files fitted (`fitted[i]` the input and result of file i, or
+// none); nothing, after telling why, where the analysis fails.
+std::optional<std::vector<fit::TstopRow>> tstopRowsOf(
+    const FitCommand& command, const std::vector<std::pair<const fit::FitInput*, const fit::FitResult*>>& fitted)
+{
+    std::vector<fit::TstopCurve> curves;
+    std::vector<std::size_t> fileOf;
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        if (!fitted[i].second)
+            continue;
+        curves.push_back({command.tstops[i], fitted[i].first, fitted[i].second});
+        fileOf.push_back(i);
+    }
+    try {
+        std::vector<fit::TstopRow> rows = fit::tstopAnalysis(curves, fit::constantsOf(command.constants));
+        for (fit::TstopRow& row : rows)
+            row.curve = fileOf[row.curve];
+        return rows;
+    } catch (const fit::FitError& e) {
+        complain("Tstop method: " + std::string(e.what()));
+        return std::nullopt;
+    }
+}
+
+// The Tstop chart drawn into `path`; false after telling why not.
+bool writeTstopPlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
+                    [[maybe_unused]] const std::vector<fit::TstopRow>& rows)
+{
+#ifdef TSC_WITHOUT_FIT_PLOT
+    return noPlot();
+#else
+    fitchart::TstopChartData data;
+    for (const fit::TstopRow& row : rows) {
+        data.Tstop.push_back(row.Tstop);
+        data.Tm.push_back(row.Tm.value);
+        data.TmError.push_back(row.Tm.error);
+        data.Et.push_back(row.rise.Et.value);
+        data.EtError.push_back(row.rise.Et.error);
+    }
+    return drawn([&] { fitchart::renderTstopPlot(data, path, QSize(request.width, request.height)); });
+#endif
+}
+
+// A Tstop series' CSV and chart (--plot FILE itself: each fit's chart is FILE-1, …, with
+// --global the overlay FILE-series).
+bool writeTstopFiles(const FitCommand& command, const std::vector<fit::TstopRow>& rows)
+{
+    bool written = true;
+    if (command.tstopCsvFile && !writeFile(*command.tstopCsvFile, fitio::tstopCsv(rows, command.files)))
+        written = false;
+    if (command.plot && !writeTstopPlot(command.plot->fileName, *command.plot, rows))
+        written = false;
+    return written;
+}
+
 // --global: every file fitted together, one report for the series; any file that cannot be
 // read or fitted alone stops the series.
 int runSeries(const FitCommand& command, const std::vector<fit::FitInput>& inputs,
@@ -221,8 +285,20 @@ int runSeries(const FitCommand& command, const std::vector<fit::FitInput>& input
     report.result = &result;
     report.signalUnit = curves.front()->layout.signalUnit;
     int status = 0;
+    std::optional<std::vector<fit::TstopRow>> tstop;
+    if (!command.tstops.empty()) {
+        std::vector<std::pair<const fit::FitInput*, const fit::FitResult*>> fitted;
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            fitted.emplace_back(&inputs[k], &result.curves[k]);
+        tstop = tstopRowsOf(command, fitted);
+        if (!tstop || !writeTstopFiles(command, *tstop))
+            status = kExitFailure;
+        report.tstop = tstop ? &*tstop : nullptr;
+    }
     if (!(command.jsonFile && *command.jsonFile == "-")) {
-        const std::string table = fitio::seriesTable(report, separator);
+        std::string table = fitio::seriesTable(report, separator);
+        if (tstop)
+            table += "\n" + fitio::tstopTable(*tstop, command.files, separator);
         std::fwrite(table.data(), 1, table.size(), stdout);
     }
     const std::size_t count = inputs.size();
@@ -231,9 +307,13 @@ int runSeries(const FitCommand& command, const std::vector<fit::FitInput>& input
             !writeFile(outputFileFor(*command.componentsFile, i, count), fitio::componentsCsv(inputs[i], result.curves[i])))
             status = kExitFailure;
     }
-    if (command.plot && !writeSeriesPlot(command.plot->fileName, *command.plot, command.files, inputs, result,
-                                         *curves.front()))
-        status = kExitFailure;
+    if (command.plot) {
+        // A Tstop series keeps FILE for its chart; the overlay beside it is FILE-series.
+        const std::string& plot = command.plot->fileName;
+        const std::string overlay = command.tstops.empty() ? plot : suffixedFile(plot, "-series");
+        if (!writeSeriesPlot(overlay, *command.plot, command.files, inputs, result, *curves.front()))
+            status = kExitFailure;
+    }
     if (command.jsonFile && !writeFile(*command.jsonFile, fitio::seriesJson(report)))
         status = kExitFailure;
     return status;
@@ -373,6 +453,16 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
                                        in, result, report.signalUnit, curves[i]->layout.signalName))
             status = kExitFailure;
     }
+    std::optional<std::vector<fit::TstopRow>> tstop;
+    if (!command.tstops.empty()) {
+        std::vector<std::pair<const fit::FitInput*, const fit::FitResult*>> fitted(count, {nullptr, nullptr});
+        for (std::size_t i = 0; i < count; ++i)
+            if (inputOf[i] != count && outcomes[inputOf[i]].result)
+                fitted[i] = {&inputs[inputOf[i]], &*outcomes[inputOf[i]].result};
+        tstop = tstopRowsOf(command, fitted);
+        if (!tstop || !writeTstopFiles(command, *tstop))
+            status = kExitFailure;
+    }
     if (rates && tableToStdout) {
         std::vector<std::string> names;
         std::vector<double> betas;
@@ -384,8 +474,16 @@ int runFitCommand(const FitCommand& command, const std::string& separator)
         const std::string table = "\n" + fitio::heatingRateTable(*rates, names, betas, separator);
         std::fwrite(table.data(), 1, table.size(), stdout);
     }
+    if (tstop && tableToStdout) {
+        const std::string table = "\n" + fitio::tstopTable(*tstop, command.files, separator);
+        std::fwrite(table.data(), 1, table.size(), stdout);
+    }
     if (command.jsonFile) {
-        const std::string json = count == 1 ? jsonObjects.front() + "\n" : fitio::jsonArray(jsonObjects);
+        // A Tstop series is one object: its rows, then each file's report.
+        const std::string json = tstop   ? "{\"tstop\":" + fitio::tstopJson(*tstop, command.files) +
+                                               ",\n\"files\":" + fitio::jsonArray(jsonObjects) + "}\n"
+                                 : count == 1 ? jsonObjects.front() + "\n"
+                                              : fitio::jsonArray(jsonObjects);
         if (!writeFile(*command.jsonFile, json))
             status = kExitFailure;
     }

@@ -1,47 +1,15 @@
 #include "FitTypes.h"
 
+#include "Choices.h"
+
 namespace tsc::fit {
 
-std::string modelName(PeakModel model)
-{
-    switch (model) {
-    case PeakModel::FirstOrder:
-        return "first order";
-    case PeakModel::SecondOrder:
-        return "second order";
-    case PeakModel::GeneralOrder:
-        return "general order";
-    case PeakModel::MixedOrder:
-        return "mixed order";
-    case PeakModel::Otor:
-        return "OTOR";
-    }
-    return "";
-}
+std::string modelName(PeakModel model) { return std::string(choiceName(model)); }
 
-std::string backgroundName(BackgroundKind kind)
-{
-    switch (kind) {
-    case BackgroundKind::None:
-        return "none";
-    case BackgroundKind::Constant:
-        return "constant";
-    case BackgroundKind::Linear:
-        return "linear";
-    case BackgroundKind::Exponential:
-        return "exponential";
-    }
-    return "";
-}
+std::string backgroundName(BackgroundKind kind) { return std::string(choiceName(kind)); }
 
-std::string constantsName(ConstantsKind kind)
-{
-    return kind == ConstantsKind::Codata ? "CODATA" : "tool";
-}
+std::string constantsName(ConstantsKind kind) { return std::string(choiceName(kind)); }
 
-std::string criterionName(Criterion criterion)
-{
-    return criterion == Criterion::Aic ? "AIC" : "BIC";
-}
+std::string criterionName(Criterion criterion) { return std::string(choiceName(criterion)); }
 
 } // namespace tsc::fit

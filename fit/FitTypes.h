@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "fit/NamedCovariance.h"
+
 namespace tsc::fit {
 
 inline constexpr double kNotAvailable = std::numeric_limits<double>::quiet_NaN();
@@ -247,6 +249,11 @@ struct FitResult {
     std::optional<FrequencyWindow> nuRange;  // as given
     double nuRangeBetaKPerMin = kAssumedBetaKPerMin; // the rate the window was applied at
     bool automaticBackground = false;        // the background was chosen
+    // The options as given. PeakResult::setup indexes `setups` (FitInput::peaks).
+    std::vector<PeakSetup> setups;
+    Weighting weighting = Weighting::Unweighted;
+    Loss loss = Loss::LeastSquares;
+    std::optional<double> areaCm2;
 
     bool peakCountChosen = false; // true when the criterion chose the count
     Criterion criterion = Criterion::Bic;
@@ -256,6 +263,9 @@ struct FitResult {
     std::vector<int> criterionCounts;
     std::vector<double> criterionValues;
     std::vector<double> criterionFoms; // each count's FOM on the curve the search ran on, %
+
+    // The reported parameters' covariance, by name ("peak 1 Et", "background A").
+    NamedCovariance covariance;
 
     std::vector<FitWarning> warnings;
 };
@@ -276,6 +286,7 @@ public:
     FitCancelled() : FitError("cancelled") {}
 };
 
+// The report's names, from the choice tables (fit/Choices.h):
 // "first order", "second order", "general order", "mixed order", "OTOR".
 std::string modelName(PeakModel model);
 // "none", "constant", "linear", "exponential".

@@ -4,17 +4,23 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "BackgroundModel.h"
 #include "Covariance.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
+#include "Refinement.h"
 #include "SeriesModel.h"
 #include "SeriesPeak.h"
 
 namespace tsc::fit {
 
 namespace {
+
+// Iterations of each solve with an energy held (profileWidening): from the covariance's line
+// the others are a few steps from their optimum.
+constexpr int kProfileIterations = 25;
 
 std::string curveLabel(std::size_t k)
 {
@@ -447,6 +453,10 @@ SeriesResult fitSeries(const SeriesInput& in)
     if (count == 0)
         throw FitError("no curve of the series shows a peak");
     Problem pr = setUp(in, result.singles, count, result.matches);
+    // The series' solves share the cores among the curves' residuals; more threads than
+    // curves would idle.
+    const int threads = static_cast<int>(std::min<std::size_t>(
+        in.threads ? in.threads : std::max(1u, std::thread::hardware_concurrency()), pr.curves.size()));
     const int P = static_cast<int>(pr.models.size());
     // From the median energies, and from the first and the last curve with the series'
     // count as they fitted alone: a series of overlapping peaks has local minima that one
@@ -463,7 +473,7 @@ SeriesResult fitSeries(const SeriesInput& in)
     SolverSummary summary;
     double best = kInf;
     for (ParameterBox& box : starts) {
-        const SolverSummary tried = solveSeries(pr.curves, P, box, in.maxIterations);
+        const SolverSummary tried = solveSeries(pr.curves, P, box, in.maxIterations, threads);
         result.iterations += tried.iterations;
         if (tried.failed)
             continue;
@@ -499,12 +509,37 @@ SeriesResult fitSeries(const SeriesInput& in)
         backgroundsHeld = cov.ok;
     }
 
+    // The curvature's errors hold for a valley that is a parabola out to three of them; a
+    // free order parameter trading against its neighbours' bends it, and there the sum of
+    // squares lets the energy and ln ν (nearly one direction) stray further: both widened
+    // by what holding the energy three errors away shows. Peaks of fixed order keep the
+    // parabola (series of first-order peaks cover their traps as the curvature says), and
+    // an exact series has no valley but the solver's last digits.
+    bool orderFree = false;
+    for (int p = 0; p < P; ++p)
+        orderFree = orderFree || !pr.box.fixed[static_cast<std::size_t>(kSharedParameters * p) + kSharedOrder];
+    std::vector<double> widening(static_cast<std::size_t>(P), 1.0);
+    if (cov.ok && orderFree && squares / result.readings > kExactMeanSquares)
+        for (int p = 0; p < P; ++p) {
+            const std::size_t j = static_cast<std::size_t>(kSharedParameters * p) + kSharedE;
+            if (pr.box.fixed[j])
+                continue;
+            std::vector<double> column(pr.box.size());
+            for (std::size_t i = 0; i < column.size(); ++i)
+                column[i] = covarianceAt(cov, i, j);
+            widening[static_cast<std::size_t>(p)] =
+                profileWidening(pr.curves, P, pr.box, j, column, variance, squares, kProfileIterations,
+                                threads);
+        }
     for (int p = 0; p < P; ++p) {
         const std::size_t j = static_cast<std::size_t>(kSharedParameters * p);
         SeriesPeak peak;
         peak.model = pr.models[static_cast<std::size_t>(p)];
         peak.Et = estimateOf(pr.box, cov, j + kSharedE);
         peak.logNu = estimateOf(pr.box, cov, j + kSharedLogNu);
+        peak.Et.error *= widening[static_cast<std::size_t>(p)];
+        peak.logNu.error *= widening[static_cast<std::size_t>(p)];
+        peak.widening = widening[static_cast<std::size_t>(p)];
         const double nu = std::exp(peak.logNu.value);
         peak.nu = Estimate{nu, nu * peak.logNu.error};
         peak.order = estimateOf(pr.box, cov, j + kSharedOrder);

@@ -39,7 +39,7 @@ struct SeriesInput {
     std::vector<FitInput> curves;
     std::optional<int> peakCount; // 1 … 15; none: chosen as above
     int maxIterations = 200;
-    unsigned threads = 0;         // for the single fits; 0: every core
+    unsigned threads = 0;         // for the single fits and the series' solves; 0: every core
 };
 
 // A shared parameter of a peak with its standard error.
@@ -49,6 +49,9 @@ struct SeriesPeak {
     Estimate nu;     // Hz (error from that of ln ν)
     Estimate logNu;  // ln(ν/Hz)
     Estimate order;  // b, α, R; 1 (2) and error 0 for first (second) order
+    // The factor Et's and ν's errors were widened by beyond the curvature's, 1 where the sum
+    // of squares rises as a parabola out to three errors (profileWidening, SeriesModel.h).
+    double widening = 1;
 };
 
 // A curve's FOM under the shared parameters beyond this many times its own fit's, and

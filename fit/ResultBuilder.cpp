@@ -133,6 +133,10 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
     r.nuRange = in.nuRange;
     r.nuRangeBetaKPerMin = in.betaKPerMin.value_or(kAssumedBetaKPerMin);
     r.automaticBackground = in.automaticBackground;
+    r.setups = in.peaks;
+    r.weighting = in.weighting;
+    r.loss = in.loss;
+    r.areaCm2 = in.areaCm2;
     r.peakCountChosen = choice.chosen;
     r.criterion = in.criterion;
     r.criterionCounts = choice.counts;
@@ -154,6 +158,12 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
         if (ia < 0 || ib < 0)
             return 0.0;
         return cov.matrix(ia, ib);
+    };
+    // Each reported parameter's derivatives by the box's, for the named covariance.
+    std::vector<Eigen::VectorXd> reported;
+    const auto report = [&](std::string name) -> Eigen::VectorXd& {
+        r.covariance.names.push_back(std::move(name));
+        return reported.emplace_back(Eigen::VectorXd::Zero(static_cast<Eigen::Index>(box.size())));
     };
 
     // Peaks in rising Tm.
@@ -210,6 +220,12 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
                 pr.Nt = scaled(*pr.charge, 1 / (p.constants.elemCharge * *in.areaCm2));
         }
         r.peaks.push_back(pr);
+        const std::string label = peakLabel(static_cast<int>(k)) + " ";
+        report(label + "Tm")(static_cast<Eigen::Index>(j + kTm)) = 1;
+        report(label + "Im")(static_cast<Eigen::Index>(j + kIm)) = p.yScale;
+        report(label + "Et")(static_cast<Eigen::Index>(j + kEt)) = 1;
+        if (model != PeakModel::FirstOrder && model != PeakModel::SecondOrder)
+            report(label + "order")(static_cast<Eigen::Index>(j + kOrder)) = 1;
         peakContribution(layout, readings, static_cast<int>(src), &v[j], r.components[k].data(), nullptr);
         for (std::size_t i = 0; i < n; ++i) {
             r.components[k][i] *= p.yScale;
@@ -237,6 +253,11 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
             const Eigen::Vector3d g(abc[k].v[0], abc[k].v[1], abc[k].v[2]);
             const double scale = k == 2 ? 1 : p.yScale; // C is in K
             *out[k] = Estimate{abc[k].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
+            if (k >= m)
+                continue;
+            Eigen::VectorXd& row = report(std::string("background ") + kBackgroundParameterNames[k]);
+            for (int a = 0; a < m; ++a)
+                row(static_cast<Eigen::Index>(j0) + a) = g(a) * scale;
         }
         r.background.A.fixed = in.background.A.fixed;
         r.background.B.fixed = in.background.B.fixed;
@@ -251,6 +272,19 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
             r.fitted[i] += r.backgroundCurve[i];
         }
     }
+
+    // J Σ Jᵀ over the box, Σ 0 in a fixed parameter's row and column.
+    Eigen::MatrixXd J(static_cast<Eigen::Index>(reported.size()), static_cast<Eigen::Index>(box.size()));
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        J.row(static_cast<Eigen::Index>(i)) = reported[i].transpose();
+    Eigen::MatrixXd S(J.cols(), J.cols());
+    for (std::size_t a = 0; a < box.size(); ++a)
+        for (std::size_t b = 0; b < box.size(); ++b)
+            S(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) = covOf(a, b);
+    const Eigen::MatrixXd JSJ = J * S * J.transpose();
+    // Symmetric to the last digit, whichever way a reader asks; the diagonal as it was.
+    const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> R = 0.5 * (JSJ + JSJ.transpose());
+    r.covariance.values.assign(R.data(), R.data() + R.size());
 
     // The figures of the whole fit, in the data's units.
     double absSum = 0, fittedSum = 0, squares = 0, mean = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <ceres/ceres.h>
 
@@ -163,7 +164,7 @@ std::vector<double> seriesValues(const SeriesCurve& curve, const std::vector<dou
 }
 
 SolverSummary solveSeries(const std::vector<SeriesCurve>& curves, int peakCount, ParameterBox& box,
-                          int maxIterations)
+                          int maxIterations, int threads)
 {
     ceres::Problem problem;
     const auto blocks = blocksOf(curves, peakCount);
@@ -191,7 +192,7 @@ SolverSummary solveSeries(const std::vector<SeriesCurve>& curves, int peakCount,
     options.gradient_tolerance = 1e-16;
     options.parameter_tolerance = 1e-14;
     options.logging_type = ceres::SILENT;
-    options.num_threads = 1;
+    options.num_threads = std::max(1, threads);
     ceres::Solver::Summary summary;
     ceres::Solve(options, &problem, &summary);
     SolverSummary out;
@@ -219,6 +220,32 @@ double seriesSquares(const std::vector<SeriesCurve>& curves, const std::vector<d
         }
     }
     return sum;
+}
+
+double profileWidening(const std::vector<SeriesCurve>& curves, int peakCount, const ParameterBox& box,
+                       std::size_t j, const std::vector<double>& column, double variance, double squares,
+                       int iterations, int threads)
+{
+    const double sigma = std::sqrt(column[j]);
+    // Three σ is where the coverage of a reported error is judged; a rise below one
+    // variance (a valley flat to the noise) caps the widening at 3.
+    constexpr double kSigmas = 3, kMostWidening = 3;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double least = kInf;
+    for (const double side : {-1.0, 1.0}) {
+        ParameterBox held = box;
+        for (std::size_t i = 0; i < box.size(); ++i)
+            if (!box.fixed[i])
+                held.values[i] = std::min(std::max(box.values[i] + side * kSigmas * column[i] / sigma,
+                                                   box.lower[i]), box.upper[i]);
+        held.fixed[j] = 1;
+        const SolverSummary s = solveSeries(curves, peakCount, held, iterations, threads);
+        const double rise = s.failed ? kInf : seriesSquares(curves, held.values) - squares;
+        least = std::min(least, std::isnan(rise) ? kInf : rise);
+    }
+    if (!(least < kInf))
+        return 1;
+    return std::min(kMostWidening, std::max(1.0, kSigmas * std::sqrt(variance / std::max(least, variance))));
 }
 
 Eigen::MatrixXd seriesNormalMatrix(const std::vector<SeriesCurve>& curves, int peakCount,

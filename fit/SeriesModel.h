@@ -43,12 +43,24 @@ std::vector<double> seriesValues(const SeriesCurve& curve, const std::vector<dou
                                  std::vector<std::vector<double>>* components = nullptr,
                                  std::vector<double>* background = nullptr);
 
-// Fits `box.values` in place: Ceres with every bound of the box, fixed entries held.
+// Fits `box.values` in place: Ceres with every bound of the box, fixed entries held, the
+// curves' residuals evaluated on `threads` threads (each curve's block on one).
 SolverSummary solveSeries(const std::vector<SeriesCurve>& curves, int peakCount, ParameterBox& box,
-                          int maxIterations);
+                          int maxIterations, int threads);
 
 // Σ (w·r)² over every curve.
 double seriesSquares(const std::vector<SeriesCurve>& curves, const std::vector<double>& values);
+
+// How much wider than the curvature's standard error σ the sum of squares lets free entry j
+// of `box` (a solution, its sum of squares `squares`) stray: j held at its value ± 3σ, the
+// others started where the covariance's column `column` (one entry per entry of the box,
+// 0 where fixed) moves them and refitted for at most `iterations`; the rise of the flatter
+// side against the 9·variance a straight parabola gives, as the factor 3·√(variance/rise),
+// at least 1 and at most 3. A well-determined peak gives 1.0x; a peak between two others
+// whose order trades against them, whose valley bends, 1.2–1.7.
+double profileWidening(const std::vector<SeriesCurve>& curves, int peakCount, const ParameterBox& box,
+                       std::size_t j, const std::vector<double>& column, double variance, double squares,
+                       int iterations, int threads);
 
 // JᵀJ over the free entries of `box` (in their order), from every curve's residuals.
 Eigen::MatrixXd seriesNormalMatrix(const std::vector<SeriesCurve>& curves, int peakCount,

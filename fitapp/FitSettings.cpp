@@ -7,7 +7,6 @@
 
 #include "Captions.h"
 #include "NumberCell.h"
-#include "PeakTable.h"
 
 namespace tsc::fitapp {
 
@@ -32,13 +31,11 @@ std::optional<double> positive(const QLineEdit* edit, const char* what, char mar
 
 FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
 {
-    model_ = new QComboBox(this);
-    model_->setObjectName("model");
-    for (fit::PeakModel m : peakModels())
-        model_->addItem(modelCaption(m));
-    background_ = choiceBox(this, "background", {"自動", "なし", "定数", "1 次式", "指数関数"});
-    channel_ = choiceBox(this, "channel", {"各点の値", "チャネル平均"});
-    weighting_ = choiceBox(this, "weighting", {"なし", "ポアソン", "相対"});
+    model_ = choiceBox<fit::PeakModel>(this, "model");
+    // 自動 first: chosen as the peak count is, as tsccurve fit does by default.
+    background_ = choiceBox<fit::BackgroundKind>(this, "background", {"自動"});
+    channel_ = choiceBox<fit::ChannelMode>(this, "channel");
+    weighting_ = choiceBox<fit::Weighting>(this, "weighting");
     // tsccalc's initial texts: 2 K/min, 1 cm².
     beta_ = new QLineEdit(QStringLiteral("2"), this);
     beta_->setObjectName("beta");
@@ -67,24 +64,19 @@ void FitSettings::setDecimal(const std::string& decimal)
 
 fit::PeakModel FitSettings::model() const
 {
-    return peakModels()[static_cast<std::size_t>(model_->currentIndex())];
+    return fit::choiceAt<fit::PeakModel>(static_cast<std::size_t>(model_->currentIndex()));
 }
 
 void FitSettings::apply(fit::FitInput& input) const
 {
-    // 自動 first: chosen as the peak count is, as tsccurve fit does by default.
-    static const fit::BackgroundKind backgrounds[] = {
-        fit::BackgroundKind::None, fit::BackgroundKind::None, fit::BackgroundKind::Constant,
-        fit::BackgroundKind::Linear, fit::BackgroundKind::Exponential};
-    static const fit::ChannelMode channels[] = {fit::ChannelMode::Point, fit::ChannelMode::ChannelMean};
-    static const fit::Weighting weightings[] = {fit::Weighting::Unweighted, fit::Weighting::Poisson,
-                                                fit::Weighting::Relative};
     const char mark = decimal_.empty() ? '.' : decimal_[0];
+    const auto background = static_cast<std::size_t>(background_->currentIndex());
     input.model = model();
-    input.background.kind = backgrounds[background_->currentIndex()];
-    input.automaticBackground = background_->currentIndex() == 0;
-    input.channel = channels[channel_->currentIndex()];
-    input.weighting = weightings[weighting_->currentIndex()];
+    input.automaticBackground = background == 0;
+    input.background.kind = background == 0 ? fit::BackgroundKind::None
+                                            : fit::choiceAt<fit::BackgroundKind>(background - 1);
+    input.channel = fit::choiceAt<fit::ChannelMode>(static_cast<std::size_t>(channel_->currentIndex()));
+    input.weighting = fit::choiceAt<fit::Weighting>(static_cast<std::size_t>(weighting_->currentIndex()));
     input.betaKPerMin = positive(beta_, "昇温速度", mark);
     input.areaCm2 = positive(area_, "試料面積", mark);
 }

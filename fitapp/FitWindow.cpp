@@ -475,7 +475,6 @@ void FitWindow::clearResults()
 {
     result_.reset();
     seriesResult_.reset();
-    fittedSetups_.clear();
     countsTried_.clear();
     countsCriterion_.clear();
     countsFom_.clear();
@@ -592,7 +591,6 @@ void FitWindow::fitPeakCount(int count)
 
 void FitWindow::runFit(fit::FitInput input)
 {
-    fittedSetups_ = input.peaks;
     pendingInput_ = input;
     job_->start(std::move(input));
     setBusy(true);
@@ -637,7 +635,6 @@ void FitWindow::runSeries(std::optional<int> count)
     fit::SeriesInput input;
     if (!buildSeriesInput(input, count))
         return;
-    fittedSetups_ = input.curves.front().peaks;
     pendingSeries_ = input.curves;
     job_->startSeries(std::move(input));
     setBusy(true);
@@ -705,7 +702,7 @@ void FitWindow::jobFinished()
         countsFom_ = r.criterionFoms;
         countsCriterionKind_ = r.criterion;
     }
-    table_->showResult(r, fittedSetups_);
+    table_->showResult(r);
     showChart();
     showStatistics();
     showCountsTried();
@@ -722,7 +719,7 @@ void FitWindow::showSeriesResult()
     seriesResult_ = *job_->seriesResult();
     fittedSeries_ = pendingSeries_;
     const fit::SeriesResult& r = *seriesResult_;
-    table_->showSeriesResult(r, fittedSetups_);
+    table_->showSeriesResult(r, fittedSeries_.front().peaks);
     seriesTable_->showResult(r, curve_ ? curve_->layout.signalUnit : std::string());
     showChart();
     showStatistics();

@@ -183,7 +183,6 @@ private:
     // The series' inputs as being fitted, and as fitted (the reports need them).
     std::vector<fit::FitInput> pendingSeries_;
     std::vector<fit::FitInput> fittedSeries_;
-    std::vector<fit::PeakSetup> fittedSetups_;
     // The input of the running fit, and of the result shown (the reports need both).
     fit::FitInput pendingInput_;
     fit::FitInput fittedInput_;

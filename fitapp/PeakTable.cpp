@@ -84,10 +84,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* box = new QComboBox(parent);
-        for (fit::PeakModel m : peakModels())
-            box->addItem(modelCaption(m));
-        return box;
+        return choiceBox<fit::PeakModel>(parent, "");
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -99,31 +96,12 @@ public:
     {
         const int chosen = static_cast<QComboBox*>(editor)->currentIndex();
         model->setData(index, chosen, Qt::UserRole);
-        model->setData(index, modelCaption(peakModels()[static_cast<std::size_t>(chosen)]), Qt::DisplayRole);
+        model->setData(index, choiceCaption(fit::choiceAt<fit::PeakModel>(static_cast<std::size_t>(chosen))),
+                       Qt::DisplayRole);
     }
 };
 
 } // namespace
-
-const std::vector<fit::PeakModel>& peakModels()
-{
-    static const std::vector<fit::PeakModel> models{
-        fit::PeakModel::FirstOrder, fit::PeakModel::SecondOrder, fit::PeakModel::GeneralOrder,
-        fit::PeakModel::MixedOrder, fit::PeakModel::Otor};
-    return models;
-}
-
-QString modelCaption(fit::PeakModel model)
-{
-    switch (model) {
-    case fit::PeakModel::FirstOrder: return text("1 次");
-    case fit::PeakModel::SecondOrder: return text("2 次");
-    case fit::PeakModel::GeneralOrder: return text("一般次数");
-    case fit::PeakModel::MixedOrder: return text("混合次数");
-    case fit::PeakModel::Otor: return QStringLiteral("OTOR");
-    }
-    return {};
-}
 
 PeakTable::PeakTable(QWidget* parent) : QTableWidget(0, kPeakColumnCount, parent)
 {
@@ -278,8 +256,9 @@ std::vector<bool> PeakTable::clearRows()
     return shown;
 }
 
-void PeakTable::showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups)
+void PeakTable::showResult(const fit::FitResult& result)
 {
+    const std::vector<fit::PeakSetup>& setups = result.setups;
     const std::vector<bool> shown = clearRows();
     // Which set-up each fitted peak followed, as the fit tells it (-1: none).
     std::vector<int> owner;
@@ -398,17 +377,13 @@ void PeakTable::setPeakShown(int row, bool shown)
 
 fit::PeakModel PeakTable::model(int row) const
 {
-    return peakModels()[static_cast<std::size_t>(item(row, kModelColumn)->data(Qt::UserRole).toInt())];
+    return fit::choiceAt<fit::PeakModel>(static_cast<std::size_t>(item(row, kModelColumn)->data(Qt::UserRole).toInt()));
 }
 
 void PeakTable::setModel(int row, fit::PeakModel model)
 {
-    const auto& models = peakModels();
-    for (std::size_t i = 0; i < models.size(); ++i)
-        if (models[i] == model) {
-            item(row, kModelColumn)->setData(Qt::UserRole, static_cast<int>(i));
-            item(row, kModelColumn)->setText(modelCaption(model));
-        }
+    item(row, kModelColumn)->setData(Qt::UserRole, static_cast<int>(fit::choiceIndex(model)));
+    item(row, kModelColumn)->setText(choiceCaption(model));
 }
 
 void PeakTable::setValue(int row, PeakColumn column, const QString& value)

@@ -49,8 +49,8 @@ public:
 
     // Rows from set-ups (find peaks, or starts kept across fits).
     void setRows(const std::vector<fit::PeakSetup>& setups);
-    // Rows from a fit's result; each row's fixed values stay fixed (`setups` as fitted).
-    void showResult(const fit::FitResult& result, const std::vector<fit::PeakSetup>& setups);
+    // Rows from a fit's result; each row's fixed values stay fixed (the result's set-ups).
+    void showResult(const fit::FitResult& result);
     // Rows from a series fit: each peak's shared Et, order and ν with their errors; Tm and
     // Im, which differ from file to file, are left empty (the series table has the charges).
     void showSeriesResult(const fit::SeriesResult& result, const std::vector<fit::PeakSetup>& setups);
@@ -83,9 +83,5 @@ private:
     std::string signalUnit_ = "arbitrary";
     bool filling_ = false;
 };
-
-// The models in the order the combo boxes list them, and their captions.
-const std::vector<fit::PeakModel>& peakModels();
-QString modelCaption(fit::PeakModel model);
 
 } // namespace tsc::fitapp

@@ -13,6 +13,7 @@
 
 #include "calc/UserLocale.h"
 #include "fitchart/FitChart.h"
+#include "fitchart/TstopChart.h"
 #include "output/ChartRenderer.h"
 #include "output/ResultFile.h"
 
@@ -34,6 +35,17 @@ void paintChart(FitChart& chart, QPainter& painter, const QRectF& area)
                     QRectF(area.left(), area.top() + split, area.width(), area.height() - split));
 }
 
+// The Tstop chart's panes, half the height each.
+void paintTstopChart(TstopChart& chart, QPainter& painter, const QRectF& area)
+{
+    QwtPlotRenderer renderer;
+    renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, false);
+    const double split = area.height() / 2;
+    renderer.render(chart.peakPane(), &painter, QRectF(area.left(), area.top(), area.width(), split));
+    renderer.render(chart.energyPane(), &painter,
+                    QRectF(area.left(), area.top() + split, area.width(), area.height() - split));
+}
+
 } // namespace
 
 QString pictureFormat(const QString& fileName)
@@ -45,11 +57,8 @@ QString pictureFormat(const QString& fileName)
     return format;
 }
 
-QByteArray fitChartPicture(FitChart& chart, const QString& format, QSize pixels,
-                           double dotsPerInch)
+QByteArray paintedPicture(const QString& format, QSize pixels, double dotsPerInch, const Painting& paint)
 {
-    chart.resize(pixels);
-    chart.refresh();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -61,7 +70,7 @@ QByteArray fitChartPicture(FitChart& chart, const QString& format, QSize pixels,
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            paintChart(chart, painter, area);
+            paint(painter, area);
         }
         if (!image.save(&buffer, "PNG"))
             throw FitChartError("cannot make the PNG picture");
@@ -75,7 +84,7 @@ QByteArray fitChartPicture(FitChart& chart, const QString& format, QSize pixels,
         QPainter painter;
         if (!painter.begin(&generator))
             throw FitChartError("cannot make the SVG picture");
-        paintChart(chart, painter, area);
+        paint(painter, area);
         painter.end();
     } else if (format == "pdf") {
         QPdfWriter writer(&buffer);
@@ -88,12 +97,21 @@ QByteArray fitChartPicture(FitChart& chart, const QString& format, QSize pixels,
             throw FitChartError("cannot make the PDF picture");
         // The page is exactly the asked size at the writer's resolution.
         const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
-        paintChart(chart, painter, QRectF(page));
+        paint(painter, QRectF(page));
         painter.end();
     } else {
         throw FitChartError("unknown picture format '" + format.toStdString() + "'");
     }
     return bytes;
+}
+
+QByteArray fitChartPicture(FitChart& chart, const QString& format, QSize pixels,
+                           double dotsPerInch)
+{
+    chart.resize(pixels);
+    chart.refresh();
+    return paintedPicture(format, pixels, dotsPerInch,
+                          [&chart](QPainter& painter, const QRectF& area) { paintChart(chart, painter, area); });
 }
 
 void saveFitChart(FitChart& chart, const QString& fileName, QSize pixels, double dotsPerInch)
@@ -110,6 +128,21 @@ void renderFitPlot(const FitChartData& data, const std::string& fileName, QSize 
     chart.setSeparators(userLocaleSeparators());
     chart.setData(data);
     saveResultBytes(fileName, fitChartPicture(chart, format, pixels));
+}
+
+void renderTstopPlot(const TstopChartData& data, const std::string& fileName, QSize pixels)
+{
+    startHeadlessQt();
+    const QString format = pictureFormat(QString::fromLocal8Bit(fileName.c_str()));
+    TstopChart chart;
+    chart.setSeparators(userLocaleSeparators());
+    chart.setData(data);
+    chart.resize(pixels);
+    chart.refresh();
+    saveResultBytes(fileName, paintedPicture(format, pixels, kPictureDotsPerInch,
+                                             [&chart](QPainter& painter, const QRectF& area) {
+                                                 paintTstopChart(chart, painter, area);
+                                             }));
 }
 
 } // namespace tsc::fitchart

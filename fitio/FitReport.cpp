@@ -6,6 +6,7 @@
 #include "ImportChoices.h"
 #include "ReportNumbers.h"
 #include "calc/EscapedText.h"
+#include "fit/Choices.h"
 
 namespace tsc::fitio {
 
@@ -355,7 +356,7 @@ std::string fitJson(const FitReport& report)
                                        field("k", jsonNumber(r.constants.boltzmann)),
                                        field("q", jsonNumber(r.constants.elemCharge))},
                                       '{', '}')),
-        field("channel", jsonString(r.channel == fit::ChannelMode::ChannelMean ? "channel mean" : "point")),
+        field("channel", jsonString(fit::choiceName(r.channel))),
         field("T0", jsonNumber(r.T0)),
         field("beta", json(r.betaKPerMin)),
         field("area", json(in.areaCm2)),
@@ -438,22 +439,6 @@ std::string heatingRateTable(const fit::HeatingRateResult& result, const std::ve
 
 namespace {
 
-std::string csvNumber(double value) { return std::isfinite(value) ? jsonNumber(value) : std::string(); }
-
-// A CSV field: quoted where it holds a comma, a quote or a line end.
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string csvPair(const Estimate& e) { return csvNumber(e.value) + "," + csvNumber(e.error); }
 
 std::string csvPair(const std::optional<Estimate>& e) { return e ? csvPair(*e) : ","; }
@@ -489,7 +474,7 @@ std::string fitCsv(const FitReport& report)
     row("constants", fit::constantsName(r.constants.kind));
     row("k", csvNumber(r.constants.boltzmann));
     row("q", csvNumber(r.constants.elemCharge));
-    row("channel", r.channel == fit::ChannelMode::ChannelMean ? "channel mean" : "point");
+    row("channel", std::string(fit::choiceName(r.channel)));
     row("T0", csvNumber(r.T0));
     row("beta", optional(r.betaKPerMin));
     row("area", optional(in.areaCm2));

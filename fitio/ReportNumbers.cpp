@@ -110,4 +110,19 @@ ValueText valueWithError(double value, double error, std::string_view separator)
     return {withSeparator(text.value, separator), withSeparator(text.error, separator)};
 }
 
+std::string csvNumber(double value) { return std::isfinite(value) ? jsonNumber(value) : std::string(); }
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 } // namespace tsc::fitio

@@ -27,6 +27,14 @@ std::string shortestText(double value);
 //   generalText(0.0123, ".") -> "0.0123";  generalText(2.5e-27, ",") -> "2,5e-27"
 std::string generalText(double value, std::string_view separator, int digits = 6);
 
+// A number of a CSV file: the shortest round-trip text, empty for one that is not finite.
+//   csvNumber(0.8) -> "0.8";  csvNumber(nan) -> ""
+std::string csvNumber(double value);
+
+// A text field of a CSV file, quoted where it holds a comma, a quote or a line end:
+//   csvField("a.txt") -> "a.txt";  csvField("a,\"b\"") -> "\"a,\"\"b\"\"\""
+std::string csvField(const std::string& text);
+
 struct ValueText {
     std::string value;
     std::string error; // "" when there is none

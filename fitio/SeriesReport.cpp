@@ -5,6 +5,7 @@
 #include "FitReport.h"
 #include "ImportChoices.h"
 #include "ReportNumbers.h"
+#include "TstopReport.h"
 #include "calc/EscapedText.h"
 
 namespace tsc::fitio {
@@ -228,7 +229,8 @@ std::string seriesJson(const SeriesReport& report)
     std::string all;
     for (std::size_t k = 0; k < files.size(); ++k)
         all += (k ? ",\n" : "") + files[k];
-    return "{" + field("series", series) + ",\n" + field("files", "[\n" + all + "\n]") + "}\n";
+    const std::string tstop = report.tstop ? field("tstop", tstopJson(*report.tstop, report.names)) + ",\n" : "";
+    return "{" + field("series", series) + ",\n" + tstop + field("files", "[\n" + all + "\n]") + "}\n";
 }
 
 } // namespace tsc::fitio

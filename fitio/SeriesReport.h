@@ -8,13 +8,15 @@
 //                               "peaks":[{"model":"first order","Et":{"value":0.8,…},…}],…},
 //                               "files":[{"file":"b1.txt",…}, …]}
 // Each file's part of the JSON is the object a single fit's report gives (FitReport.h),
-// under the shared parameters. A warning about one curve names its file.
+// under the shared parameters; a Tstop series' rows come between, as "tstop":[…]. A
+// warning about one curve names its file.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fit/GlobalFit.h"
+#include "fit/TstopAnalysis.h"
 
 namespace tsc::fitio {
 
@@ -23,6 +25,7 @@ struct SeriesReport {
     const std::vector<fit::FitInput>* inputs = nullptr; // as fitted, one per file
     const fit::SeriesResult* result = nullptr;
     std::string signalUnit;                             // the first file's; "" is "arbitrary"
+    const std::vector<fit::TstopRow>* tstop = nullptr;  // a Tstop series' rows (TstopReport.h)
 };
 
 std::string seriesTable(const SeriesReport& report, std::string_view separator);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cli/FitCommand.h"
+#include "fit/Choices.h"
+#include "fit/TstopCurves.h"
 #include "support/JsonCheck.h"
 #include "support/Program.h"
 
@@ -60,6 +62,21 @@ protected:
                 TSCCURVE_PATH, {"--integral", "exact", "--roundtrip", "--te", "420", "--beta", beta}, {"LANG=C"});
             if (curve.exitCode == 0)
                 files.push_back(file(std::string("beta") + beta + ".txt", curve.out));
+        }
+        return files;
+    }
+
+    // The three traps' thermal-cleaning series (fit/TstopCurves.h) at 2 K/min, one file
+    // tstop_<T>K.txt per Tstop.
+    std::vector<std::string> tstopSeries(const std::vector<double>& tstops) const
+    {
+        std::vector<std::string> files;
+        for (double Tstop : tstops) {
+            const fit::testing::SummedCurve curve = fit::testing::cleanedCurve(fit::testing::kThreeTraps, Tstop, 200, 520, 2);
+            std::string text;
+            for (std::size_t i = 0; i < curve.T.size(); ++i)
+                text += fit::testing::shortest(curve.T[i]) + " " + fit::testing::shortest(curve.I[i]) + "\n";
+            files.push_back(file("tstop_" + fit::testing::shortest(Tstop) + "K.txt", text));
         }
         return files;
     }
@@ -119,6 +136,15 @@ TEST_F(FitProgram, BadCommandLinesGiveTheUsageAndStatus2)
         {{a, "--start", "Tm=387,,Et=1"}, "--start 'Tm=387,,Et=1': an empty item (two commas in a row, or one at an end)"},
         {{a, "--start", "Tm=387,"}, "--start 'Tm=387,': an empty item (two commas in a row, or one at an end)"},
         {{a, "--start", "\x1b[2JTm=1"}, "--start '\\x1b[2JTm=1': unknown name '\\x1b[2JTm' (Tm, Im, Et, b, alpha, R, model)"},
+        {{a, a, "--tstop", "300"}, "--tstop gives 1 temperatures for 2 files: give one per file"},
+        {{a, a, "--tstop", "300,320,340"}, "--tstop gives 3 temperatures for 2 files: give one per file"},
+        {{a, a, "--tstop", "300,hot"}, "--tstop takes a number, not 'hot'"},
+        {{a, a, "--tstop", "300,0", "--global", "--beta", "2"}, "--tstop takes a number above 0, not '0'"},
+        {{a, "--tstop", "300"}, "--tstop needs at least two files: curves after preheating to rising Tstop"},
+        {{a, a, "--tstop", "names"}, "--tstop names: 'a.txt' names no Tstop: a number followed by K, such as tstop_420K.csv"},
+        {{a, "-", "--tstop", "names"}, "--tstop names: 'a.txt' names no Tstop: a number followed by K, such as tstop_420K.csv"},
+        {{a, a, "--tstop-csv", "t.csv"}, "--tstop-csv goes with --tstop or a list's tstop column"},
+        {{"--series", ""}, "--series needs a file name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -547,6 +573,7 @@ TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
         EXPECT_EQ(read(name).rfind("T (K),measured,fitted,peak 1,background,residual\n", 0), 0u) << name;
 }
 
+#ifndef TSC_CORE_ONLY_BUILD
 TEST_F(FitProgram, GlobalPlotIsOnePictureOfTheFilesOverlaid)
 {
     std::vector<std::string> files = defaultTrapAtThreeRates();
@@ -562,6 +589,7 @@ TEST_F(FitProgram, GlobalPlotIsOnePictureOfTheFilesOverlaid)
         EXPECT_NE(svg.find(name), std::string::npos) << name;
     EXPECT_FALSE(std::ifstream(dir_ + "/series-1.svg").good());
 }
+#endif
 
 TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
 {
@@ -597,6 +625,126 @@ TEST_F(FitProgram, GlobalFitNamesTheFileThatStopsTheSeries)
     EXPECT_EQ(r.err.rfind("tsccurve: " + bad + ":2: ", 0), 0u) << r.err;
 }
 
+// Discrete traps give a staircase: the first remaining peak's Tm stays while the preheat
+// empties its trap, then steps to the next; the initial rise finds each trap's energy.
+TEST_F(FitProgram, TstopSeriesFromAListClimbsAStaircase)
+{
+    const std::vector<double> tstops = {200, 260, 330, 360, 410, 440};
+    const double plateau[] = {282.99, 282.99, 360.89, 360.89, 438.25, 438.25};
+    const double energy[] = {0.7, 0.7, 0.9, 0.9, 1.1, 1.1};
+    const std::vector<std::string> files = tstopSeries(tstops);
+    std::string list = "# thermal cleaning at 2 K/min\nfile,beta,tstop\n";
+    for (std::size_t k = tstops.size(); k-- > 0;) // the list need not be in order
+        list += files[k].substr(dir_.size() + 1) + ",2," + fit::testing::shortest(tstops[k]) + "\n";
+    const std::string listFile = file("list.csv", list);
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global ? "global" : "each file alone");
+        std::vector<std::string> args = {"--series", listFile, "--json", dir_ + "/t.json", "--tstop-csv", dir_ + "/t.csv"};
+        if (global)
+            args.push_back("--global");
+        const ProgramResult r = fit(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::size_t table = r.out.find("\nTstop method: the first remaining peak and the initial rise of its low side\n"
+                                             "  Tstop (K)  Tm (K)  ");
+        ASSERT_NE(table, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\n  200        282.99", table), std::string::npos) << r.out;
+        const std::string csv = read("t.csv");
+        ASSERT_EQ(csv.rfind("Tstop (K),Tm (K),Tm error (K),Et initial rise (eV),Et initial rise error (eV),peak,file\n", 0), 0u)
+            << csv;
+        const std::string json = read("t.json");
+        EXPECT_EQ(testing::jsonProblem(json), "");
+        const std::size_t rows = json.find(global ? "\n\"tstop\":[{\"file\":" : "{\"tstop\":[{\"file\":");
+        ASSERT_NE(rows, std::string::npos) << json;
+        std::size_t at = rows;
+        std::size_t line = csv.find('\n') + 1;
+        for (std::size_t k = 0; k < tstops.size(); ++k) {
+            SCOPED_TRACE("Tstop " + std::to_string(tstops[k]));
+            at = json.find("{\"file\":\"" + files[k] + "\",\"Tstop\":", at);
+            ASSERT_NE(at, std::string::npos) << json;
+            EXPECT_EQ(std::strtod(json.c_str() + json.find("\"Tstop\":", at) + 8, nullptr), tstops[k]);
+            EXPECT_NEAR(jsonValue(json, "Tm", at), plateau[k], 0.01);
+            EXPECT_NEAR(jsonValue(json, "Et", json.find("\"initialRise\":", at)), energy[k], 0.02 * energy[k]);
+            // The CSV's row: Tstop, then Tm.
+            const std::string row = csv.substr(line, csv.find('\n', line) - line);
+            line = csv.find('\n', line) + 1;
+            EXPECT_EQ(std::strtod(row.c_str(), nullptr), tstops[k]) << row;
+            EXPECT_NEAR(std::strtod(row.c_str() + row.find(',') + 1, nullptr), plateau[k], 0.01) << row;
+            EXPECT_NE(row.find("," + files[k]), std::string::npos) << row;
+        }
+    }
+}
+
+TEST_F(FitProgram, TstopFromTheFileNamesAndItsChart)
+{
+    const std::vector<std::string> files = tstopSeries({250, 330, 420});
+    const ProgramResult r = fit({files[0], files[1], files[2], "--beta", "2", "--tstop", "names"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n  330        360.89"), std::string::npos) << r.out;
+#ifndef TSC_CORE_ONLY_BUILD
+    // The Tstop chart keeps the name itself; beside it each fit's chart numbered, or with
+    // --global the series overlaid.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> pictures;
+        const char* overlay;
+        const char* absent;
+    } cases[] = {
+        {{}, {"t-1.svg", "t-2.svg", "t-3.svg"}, nullptr, "t-series.svg"},
+        {{"--global", "--beta", "2"}, {"t-series.svg"}, "t-series.svg", "t-1.svg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overlay ? "global" : "each file alone");
+        for (const char* name : {"t.svg", "t-1.svg", "t-series.svg"})
+            std::remove((dir_ + "/" + name).c_str());
+        std::vector<std::string> args = {files[0], files[1], files[2], "--tstop", "250,330,420", "--plot", dir_ + "/t.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramResult plotted = fit(args, {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
+        ASSERT_EQ(plotted.exitCode, 0) << plotted.err;
+        EXPECT_NE(read("t.svg").find("Tstop (K)"), std::string::npos);
+        for (const char* name : c.pictures)
+            EXPECT_EQ(read(name).rfind("<?xml", 0), 0u) << name;
+        if (c.overlay) {
+            for (const std::string& name : files)
+                EXPECT_NE(read(c.overlay).find(name), std::string::npos) << name;
+        }
+        EXPECT_FALSE(std::ifstream(dir_ + "/" + c.absent).good()) << c.absent;
+    }
+#endif
+}
+
+TEST_F(FitProgram, ABadListIsNamedByLineAndAContradictionIsUsage)
+{
+    const std::string a = file("a.txt", "300 1\n301 2\n");
+    const std::string bad = file("bad.csv", "file,beta\na.txt,2\na.txt,slow\n");
+    const std::string missing = file("missing.csv", "file,beta\na.txt,2\nnone.txt,4\n");
+    const std::string rates = file("rates.csv", "file,beta\na.txt,2\na.txt,4\n");
+    const std::string stops = file("stops.csv", "file,tstop\na.txt,300\na.txt,320\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--series", bad}, 1, "tsccurve: " + bad + ":3: beta takes a number above 0, not 'slow'\n"},
+        {{"--series", missing}, 1, "tsccurve: " + missing + ":3: " + dir_ + "/none.txt: No such file or directory\n"},
+        {{"--series", dir_ + "/none.csv"}, 1, "tsccurve: " + dir_ + "/none.csv: cannot open: No such file or directory\n"},
+        {{"--series", rates, a}, 2, usageAfter("--series names the files: give no FILE besides it")},
+        {{"--series", rates, "--global", "--beta", "1,2"}, 2,
+         usageAfter("--beta and the list's beta column both give heating rates: give one")},
+        {{"--series", stops, "--tstop", "1,2"}, 2, usageAfter("--tstop and the list's tstop column both give Tstop: give one")},
+        {{"--series", stops, "--global"}, 2, usageAfter("--global needs --beta: one heating rate for all files, or one per file")},
+        {{"--series", rates, "--global", "--tstop", "300"}, 2,
+         usageAfter("--tstop gives 1 temperatures for 2 files: give one per file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ProgramResult r = fit(c.args);
+        EXPECT_EQ(r.exitCode, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
 {
     const FitCommand c = parseFitCommand({"a.csv", "--columns=T,3", "--celsius", "--model", "general",
@@ -622,6 +770,39 @@ TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
     EXPECT_EQ(c.peakCount, 3);
 }
 
+TEST(FitCommand, TstopFromTheFilesName)
+{
+    const struct {
+        const char* file;
+        double Tstop; // 0: refused with `message`
+        const char* message;
+    } cases[] = {
+        {"runs/tstop_420K.csv", 420, ""},
+        {"cleaned-352.5K_b2.txt", 352.5, ""},
+        {"T300K", 300, ""},
+        {"K300K.dat", 300, ""},
+        {"run_2Kmin_400K.csv", 400, ""}, // "2Kmin": a letter follows the K
+        {"runs.300K/run3.csv", 0, "--tstop names: 'run3.csv' names no Tstop: a number followed by K, such as tstop_420K.csv"},
+        {"irr77K_420K.csv", 0, "--tstop names: 'irr77K_420K.csv' names 2 temperatures (77K, 420K): give --tstop T1,T2,... instead"},
+        {"t_0K.csv", 0, "--tstop names: 't_0K.csv' names a Tstop of 0 K"},
+        {"-", 0, "--tstop names: standard input has no name to read a Tstop from"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.Tstop > 0) {
+            EXPECT_EQ(tstopFromName(c.file), c.Tstop);
+            continue;
+        }
+        try {
+            tstopFromName(c.file);
+            ADD_FAILURE() << "no UsageError";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.what(), std::string(c.message));
+            EXPECT_EQ(e.usage(), kFitUsage);
+        }
+    }
+}
+
 TEST(FitCommand, ComponentsFilePerInput)
 {
     EXPECT_EQ(outputFileFor("c.csv", 0, 1), "c.csv");
@@ -629,6 +810,28 @@ TEST(FitCommand, ComponentsFilePerInput)
     EXPECT_EQ(outputFileFor("out/c", 0, 2), "out/c-1");
     EXPECT_EQ(outputFileFor("a.b/c", 0, 2), "a.b/c-1");
     EXPECT_EQ(outputFileFor(".c", 0, 2), ".c-1");
+    EXPECT_EQ(suffixedFile("p.png", "-series"), "p-series.png");
+    EXPECT_EQ(suffixedFile("a.b/p", "-series"), "a.b/p-series");
+}
+
+// The usage names each choice's words as the option takes them, from the fit's tables.
+TEST(FitUsage, ListsTheWordsOfEveryChoice)
+{
+    const auto listed = [](std::string words) { // "a, b, c" -> "a, b or c"
+        const std::size_t last = words.rfind(", ");
+        return last == std::string::npos ? words : words.replace(last, 2, " or ");
+    };
+    const std::string usage = kFitUsage;
+    const std::string lines[] = {
+        "--model M       " + listed(fit::choiceWords<fit::PeakModel>()) + " (default first)",
+        "--background B  " + listed("auto, " + fit::choiceWords<fit::BackgroundKind>()) + " (default auto",
+        "--weights W     " + listed(fit::choiceWords<fit::Weighting>()) + " (default none)",
+        "--loss L        " + listed(fit::choiceWords<fit::Loss>()) + " (L1-like",
+        "--constants C   " + std::string(fit::choiceWord(fit::ConstantsKind::Tool)) + " (k = ",
+        "the default) or " + std::string(fit::choiceWord(fit::ConstantsKind::Codata)) + "\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
 } // namespace

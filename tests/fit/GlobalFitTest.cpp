@@ -2,7 +2,9 @@
 // traps, a series that one set cannot describe warned of, and the maximum each rate puts
 // a peak at.
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,7 @@ TEST(GlobalFit, ExactFirstOrderSeriesComesBackToItsTraps)
             EXPECT_NEAR(r.peaks[p].Et.value, Et, 1e-6 * Et) << c.name << " peak " << p + 1;
             EXPECT_NEAR(r.peaks[p].nu.value, nu, 1e-6 * nu) << c.name << " peak " << p + 1;
             EXPECT_GT(r.peaks[p].Et.error, 0) << c.name;
+            EXPECT_EQ(r.peaks[p].widening, 1.0) << c.name;
             for (std::size_t k = 0; k < r.curves.size(); ++k) {
                 ASSERT_TRUE(r.curves[k].peaks[p].Nt) << c.name;
                 EXPECT_NEAR(r.curves[k].peaks[p].Nt->value, Nt, 1e-6 * Nt)
@@ -152,6 +155,75 @@ TEST(GlobalFit, ExactGeneralAndMixedOrderSeriesComeBack)
         for (std::size_t k = 0; k < r.curves.size(); ++k)
             EXPECT_NEAR(r.curves[k].peaks[0].Im.value, 2.5 * rates[k], 1e-6 * 2.5 * rates[k])
                 << modelName(c.model) << " curve " << k + 1;
+    }
+}
+
+// Four rates of overlapping peaks with 1 % noise from a fixed seed: the traps at
+// 369, 413 and 442 K at 1 K/min, the first two or all three.
+SeriesInput noisySeries(int peaks, PeakModel model, double order, unsigned seed)
+{
+    struct Trap {
+        double E, logNu, charge;
+    };
+    const Trap traps[] = {{0.80, std::log(1e8), 1.0}, {0.90, std::log(1e8), 0.7}, {1.05, std::log(1e9), 0.8}};
+    std::mt19937_64 random(seed);
+    SeriesInput in;
+    const double T0 = 250;
+    for (double beta : {1.0, 2.52, 6.35, 16.0}) {
+        std::vector<double> T, I(251, 0.0);
+        for (int i = 0; i <= 250; ++i)
+            T.push_back(T0 + 1.2 * i);
+        for (int p = 0; p < peaks; ++p) {
+            const Trap& t = traps[p];
+            const double Tm = maximumTemperature(model, t.E, t.logNu - std::log(beta / 60), order, T0, kToolEv);
+            const double Im = t.charge * beta / 60 / PeakCurve<double>(model, Tm, 1, t.E, order, T0, kToolEv).area();
+            const PeakCurve<double> peak(model, Tm, Im, t.E, order, T0, kToolEv);
+            for (std::size_t i = 0; i < T.size(); ++i)
+                I[i] += peak.value(T[i]);
+        }
+        std::normal_distribution<double> gauss(0.0, 0.01 * *std::max_element(I.begin(), I.end()));
+        for (double& v : I)
+            v += gauss(random);
+        FitInput f = inputOf(T, I, beta);
+        f.T0 = T0;
+        f.model = model;
+        f.automaticBackground = false;
+        in.curves.push_back(f);
+    }
+    in.peakCount = peaks;
+    return in;
+}
+
+TEST(GlobalFit, WidensTheErrorsOfAnEnergyWhoseValleyBends)
+{
+    // Peaks of fixed order keep the curvature's errors, as does the outer peak the others
+    // do not reach; one whose order trades against its neighbours' has a valley that
+    // flattens away from the minimum, and its errors widen to cover the traps all the same.
+    struct Case {
+        const char* name;
+        int peaks;
+        PeakModel model;
+        double order;
+        unsigned seed;
+        std::vector<double> least, most; // each peak's widening
+    };
+    const Case cases[] = {
+        {"two first-order", 2, PeakModel::FirstOrder, 1, 3, {1, 1}, {1, 1}},
+        {"three general-order", 3, PeakModel::GeneralOrder, 1.5, 8, {1, 1.3, 2}, {1.1, 2, 3}},
+        {"three general-order, another seed", 3, PeakModel::GeneralOrder, 1.5, 22, {1, 1.8, 2}, {1.1, 3, 3}},
+    };
+    const double E[] = {0.80, 0.90, 1.05}, logNu[] = {std::log(1e8), std::log(1e8), std::log(1e9)};
+    for (const Case& c : cases) {
+        const SeriesResult r = fitSeries(noisySeries(c.peaks, c.model, c.order, c.seed));
+        ASSERT_EQ(r.peaks.size(), static_cast<std::size_t>(c.peaks)) << c.name;
+        for (std::size_t p = 0; p < r.peaks.size(); ++p) {
+            const SeriesPeak& k = r.peaks[p];
+            EXPECT_GE(k.widening, c.least[p]) << c.name << " peak " << p + 1;
+            EXPECT_LE(k.widening, c.most[p]) << c.name << " peak " << p + 1;
+            EXPECT_LE(std::fabs(k.Et.value - E[p]), 3 * k.Et.error) << c.name << " peak " << p + 1;
+            EXPECT_LE(std::fabs(k.logNu.value - logNu[p]), 3 * k.logNu.error) << c.name << " peak " << p + 1;
+            EXPECT_NEAR(k.nu.error, k.nu.value * k.logNu.error, 1e-9 * k.nu.error) << c.name;
+        }
     }
 }
 

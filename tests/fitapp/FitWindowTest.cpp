@@ -88,6 +88,7 @@ protected:
             inputs.push_back(in);
             // As the fit tells it: the peaks in rising Tm follow the set-ups in order.
             fit::FitResult r = twoPeakResult();
+            r.setups = in.peaks;
             for (std::size_t k = 0; k < r.peaks.size(); ++k)
                 r.peaks[k].setup = k < in.peaks.size() ? static_cast<int>(k) : -1;
             return r;
