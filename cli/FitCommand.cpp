@@ -53,7 +53,9 @@ const char* const kFitUsage =
     "                  (FILE-1.csv, FILE-2.csv, ... for several files)\n"
     "  --plot FILE     the chart of the fit, PNG, SVG or PDF by the extension: measured\n"
     "                  points, the fit, each peak, residuals below (FILE-1.png, ... for\n"
-    "                  several files; with a Tstop series FILE is its Tm and Et chart)\n"
+    "                  several files; with --global one picture, the files overlaid;\n"
+    "                  with a Tstop series FILE is its Tm and Et chart, and with --global\n"
+    "                  too the overlay is FILE-series.png)\n"
     "  --size WxH      the picture's size in pixels at 96 dpi (default 593x465)\n"
     "  --methods       cross-checks of one isolated peak: initial rise, peak shape, and\n"
     "                  with files at different heating rates the heating-rate method\n"
@@ -442,18 +444,20 @@ double tstopFromName(const std::string& file)
     return T;
 }
 
-std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count)
+std::string suffixedFile(const std::string& file, const std::string& suffix)
 {
-    if (count == 1)
-        return file;
     const std::size_t slash = file.rfind('/');
     const std::size_t dot = file.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0 &&
                               (slash == std::string::npos || dot > slash + 1);
-    const std::string suffix = "-" + std::to_string(index + 1);
     if (!hasExtension)
         return file + suffix;
     return file.substr(0, dot) + suffix + file.substr(dot);
+}
+
+std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count)
+{
+    return count == 1 ? file : suffixedFile(file, "-" + std::to_string(index + 1));
 }
 
 } // namespace tsc

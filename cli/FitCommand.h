@@ -83,6 +83,10 @@ fit::PeakSetup parseStartSetup(const std::string& setupText, fit::PeakModel mode
 // A number of an option: "2.5", and "2,5" too; not "2e", "inf", "".
 std::optional<double> optionNumber(std::string_view text);
 
+// `suffix` put before the file's extension: ("p.png", "-series") -> "p-series.png",
+// ("out/p", "-series") -> "out/p-series", ("a.b/p", "-2") -> "a.b/p-2".
+std::string suffixedFile(const std::string& file, const std::string& suffix);
+
 // --components FILE or --plot FILE for the index-th of `count` inputs: FILE itself for one input,
 // "c.csv" -> "c-2.csv" (from 1) for several.
 std::string outputFileFor(const std::string& file, std::size_t index, std::size_t count);

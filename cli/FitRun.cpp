@@ -115,20 +115,42 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
     return in;
 }
 
-// The fit's chart drawn into `path`; false after telling why not.
-bool writePlot(const std::string& path, const PlotRequest& request, const fit::FitInput& in,
-               const fit::FitResult& result, const std::string& signalUnit,
-               const std::string& signalName)
-{
 #ifdef TSC_WITHOUT_FIT_PLOT
-    (void)path;
-    (void)request;
-    (void)in;
-    (void)result;
-    (void)signalUnit;
-    (void)signalName;
+bool noPlot()
+{
     complain("--plot: this tsccurve was built without Qt");
     return false;
+}
+#else
+// `render()` run: true once it has drawn its picture, false after telling why it could not.
+template <typename Render>
+bool drawn(Render render)
+{
+    try {
+        render();
+        return true;
+    } catch (const Exception& e) {
+        complain(e.message());
+    } catch (const std::runtime_error& e) {
+        complain(e.what());
+    }
+    return false;
+}
+
+// The chart of `data` drawn into `path`; false after telling why not.
+bool drawChart(const std::string& path, const PlotRequest& request, const fitchart::FitChartData& data)
+{
+    return drawn([&] { fitchart::renderFitPlot(data, path, QSize(request.width, request.height)); });
+}
+#endif
+
+// The fit's chart drawn into `path`; false after telling why not.
+bool writePlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
+               [[maybe_unused]] const fit::FitInput& in, [[maybe_unused]] const fit::FitResult& result,
+               [[maybe_unused]] const std::string& signalUnit, [[maybe_unused]] const std::string& signalName)
+{
+#ifdef TSC_WITHOUT_FIT_PLOT
+    return noPlot();
 #else
     fitchart::FitChartData data;
     data.T = in.T;
@@ -139,15 +161,27 @@ bool writePlot(const std::string& path, const PlotRequest& request, const fit::F
     data.components = result.components;
     if (result.background.kind != fit::BackgroundKind::None)
         data.background = result.backgroundCurve;
-    try {
-        fitchart::renderFitPlot(data, path, QSize(request.width, request.height));
-        return true;
-    } catch (const Exception& e) {
-        complain(e.message());
-    } catch (const std::runtime_error& e) {
-        complain(e.what());
-    }
-    return false;
+    return drawChart(path, request, data);
+#endif
+}
+
+// The series overlaid in one chart at `path`, each file's points and curve under the shared
+// parameters in a colour of its own, named in the legend; false after telling why not.
+bool writeSeriesPlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
+                     [[maybe_unused]] const std::vector<std::string>& names,
+                     [[maybe_unused]] const std::vector<fit::FitInput>& inputs,
+                     [[maybe_unused]] const fit::SeriesResult& result,
+                     [[maybe_unused]] const fitio::MeasuredCurve& first)
+{
+#ifdef TSC_WITHOUT_FIT_PLOT
+    return noPlot();
+#else
+    fitchart::FitChartData data;
+    data.signalUnit = first.layout.signalUnit;
+    data.signalName = first.layout.signalName;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        data.overlay.push_back({names[k], inputs[k].T, inputs[k].I, result.curves[k].fitted});
+    return drawChart(path, request, data);
 #endif
 }
 
@@ -191,14 +225,11 @@ std::optional<std::vector<fit::TstopRow>> tstopRowsOf(
 }
 
 // The Tstop chart drawn into `path`; false after telling why not.
-bool writeTstopPlot(const std::string& path, const PlotRequest& request, const std::vector<fit::TstopRow>& rows)
+bool writeTstopPlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
+                    [[maybe_unused]] const std::vector<fit::TstopRow>& rows)
 {
 #ifdef TSC_WITHOUT_FIT_PLOT
-    (void)path;
-    (void)request;
-    (void)rows;
-    complain("--plot: this tsccurve was built without Qt");
-    return false;
+    return noPlot();
 #else
     fitchart::TstopChartData data;
     for (const fit::TstopRow& row : rows) {
@@ -208,19 +239,12 @@ bool writeTstopPlot(const std::string& path, const PlotRequest& request, const s
         data.Et.push_back(row.rise.Et.value);
         data.EtError.push_back(row.rise.Et.error);
     }
-    try {
-        fitchart::renderTstopPlot(data, path, QSize(request.width, request.height));
-        return true;
-    } catch (const Exception& e) {
-        complain(e.message());
-    } catch (const std::runtime_error& e) {
-        complain(e.what());
-    }
-    return false;
+    return drawn([&] { fitchart::renderTstopPlot(data, path, QSize(request.width, request.height)); });
 #endif
 }
 
-// A Tstop series' CSV and chart (--plot FILE itself: each fit's chart is FILE-1, …).
+// A Tstop series' CSV and chart (--plot FILE itself: each fit's chart is FILE-1, …, with
+// --global the overlay FILE-series).
 bool writeTstopFiles(const FitCommand& command, const std::vector<fit::TstopRow>& rows)
 {
     bool written = true;
@@ -282,8 +306,12 @@ int runSeries(const FitCommand& command, const std::vector<fit::FitInput>& input
         if (command.componentsFile &&
             !writeFile(outputFileFor(*command.componentsFile, i, count), fitio::componentsCsv(inputs[i], result.curves[i])))
             status = kExitFailure;
-        if (command.plot && !writePlot(outputFileFor(command.plot->fileName, i, count), *command.plot, inputs[i],
-                                       result.curves[i], curves[i]->layout.signalUnit, curves[i]->layout.signalName))
+    }
+    if (command.plot) {
+        // A Tstop series keeps FILE for its chart; the overlay beside it is FILE-series.
+        const std::string& plot = command.plot->fileName;
+        const std::string overlay = command.tstops.empty() ? plot : suffixedFile(plot, "-series");
+        if (!writeSeriesPlot(overlay, *command.plot, command.files, inputs, result, *curves.front()))
             status = kExitFailure;
     }
     if (command.jsonFile && !writeFile(*command.jsonFile, fitio::seriesJson(report)))

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QTimer>
@@ -15,17 +16,18 @@ std::optional<int> applyCommandLine(FitWindow& window, const QStringList& argume
         std::fputs(kUsage, out);
         return 0;
     }
-    const bool option = arguments.size() == 1 && arguments.front().startsWith('-') &&
-                        arguments.front() != QStringLiteral("-");
-    if (arguments.size() > 1 || option) {
+    const bool option = std::any_of(arguments.begin(), arguments.end(), [](const QString& a) {
+        return a.startsWith('-') && a != QStringLiteral("-");
+    });
+    if (option) {
         std::fputs(kUsage, err);
         return 2;
     }
     if (!arguments.isEmpty()) {
-        // Opened from the event loop, once the window is up: a message about the file then
+        // Opened from the event loop, once the window is up: a message about a file then
         // has the window as its parent.
-        const QString file = arguments.front();
-        QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
+        const QStringList files = arguments;
+        QTimer::singleShot(0, &window, [&window, files] { window.openFiles(files); });
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "FitWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -32,11 +33,13 @@
 #include "ImportPanel.h"
 #include "NumberCell.h"
 #include "PeakTable.h"
+#include "SeriesTable.h"
 #include "calc/Exceptions.h"
 #include "calc/UserLocale.h"
 #include "fitchart/FitChart.h"
 #include "fitchart/FitChartRenderer.h"
 #include "fitio/FitReport.h"
+#include "fitio/SeriesReport.h"
 #include "output/ResultFile.h"
 
 namespace tsc::fitapp {
@@ -60,18 +63,39 @@ constexpr int kTableHeight = 250;
 // first size with the import details folded.
 constexpr int kListHeight = 84;
 
-// The status line while a fit runs.
-QString progressText(const fit::FitProgressStep& step)
+// The status line while a fit runs; a series' steps are those of its files' own fits,
+// which give its starts and take nearly all of its time.
+QString progressText(const fit::FitProgressStep& step, bool series)
 {
+    const QString running = series ? text("一括当てはめ中… 各ファイルの当てはめ: ") : text("当てはめ中… ");
     switch (step.stage) {
     case fit::FitStage::FindingPeaks:
-        return text("当てはめ中… ピークを検出しています");
+        return running + text("ピークを検出しています");
     case fit::FitStage::TryingPeakCount:
-        return text("当てはめ中… ピーク %1 個で試行 (反復 %2)").arg(step.peakCount).arg(step.iterations);
+        return running + text("ピーク %1 個で試行 (反復 %2)").arg(step.peakCount).arg(step.iterations);
     case fit::FitStage::FinalFit:
         break;
     }
-    return text("当てはめ中… ピーク %1 個で仕上げ (反復 %2)").arg(step.peakCount).arg(step.iterations);
+    return running + text("ピーク %1 個で仕上げ (反復 %2)").arg(step.peakCount).arg(step.iterations);
+}
+
+// A series' core message names its curve by number ("curve 2: …"): here by its file.
+QString seriesMessage(const std::string& message, const QStringList& names)
+{
+    for (int k = 0; k < names.size(); ++k) {
+        const std::string label = "curve " + std::to_string(k + 1) + ": ";
+        if (message.rfind(label, 0) == 0)
+            return names[k] + text(": ") + QString::fromStdString(message.substr(label.size()));
+    }
+    return QString::fromStdString(message);
+}
+
+QStringList shownNames(const QStringList& fileNames)
+{
+    QStringList names;
+    for (const QString& name : fileNames)
+        names << QFileInfo(name).fileName();
+    return names;
 }
 
 QString warningCaption(fit::WarningKind kind)
@@ -125,6 +149,9 @@ FitWindow::FitWindow(QWidget* parent)
     table_ = new PeakTable;
     table_->setObjectName("peakTable");
     table_->setDecimal(decimal_);
+    seriesTable_ = new SeriesTable;
+    seriesTable_->setObjectName("seriesTable");
+    seriesTable_->setDecimal(decimal_);
     chart_ = new fitchart::FitChart;
     chart_->setSeparators(userLocaleSeparators());
     chart_->setMinimumSize(400, 240);
@@ -184,7 +211,17 @@ FitWindow::FitWindow(QWidget* parent)
     auto* tableCaption = new QLabel(text("ピーク(&P)"));
     tableCaption->setBuddy(table_);
     tableColumn->addWidget(tableCaption);
-    tableColumn->addWidget(table_);
+    tableColumn->addWidget(table_, 3);
+    // The series' files under the peaks they share, shown while a series is open.
+    seriesArea_ = new QWidget;
+    auto* seriesColumn = new QVBoxLayout(seriesArea_);
+    seriesColumn->setContentsMargins(0, 0, 0, 0);
+    auto* seriesCaption = new QLabel(text("系列(&I)"));
+    seriesCaption->setBuddy(seriesTable_);
+    seriesColumn->addWidget(seriesCaption);
+    seriesColumn->addWidget(seriesTable_);
+    seriesArea_->setVisible(false);
+    tableColumn->addWidget(seriesArea_, 2);
     tableColumn->addLayout(buttons);
 
     auto* right = new QSplitter(Qt::Vertical);
@@ -231,8 +268,8 @@ FitWindow::FitWindow(QWidget* parent)
     connect(&ticker_, &QTimer::timeout, this, [this] {
         elapsed_->setText(text("%1 秒").arg(QString::number(clock_.elapsed() / 1000.0, 'f', 1)
                                                  .replace('.', QString::fromStdString(decimal_))));
-        if (const auto step = job_->progress(); step && task_ == Task::Fit) {
-            const QString now = progressText(*step);
+        if (const auto step = job_->progress(); step && task_ != Task::FindPeaks) {
+            const QString now = progressText(*step, task_ == Task::Series);
             if (statusBar()->currentMessage() != now)
                 statusBar()->showMessage(now);
         }
@@ -255,12 +292,13 @@ void FitWindow::buildActions()
     const std::pair<FileRequest, const char*> items[] = {
         {FileRequest::ReportCsv, "報告 CSV(&C)..."},
         {FileRequest::ReportJson, "報告 JSON(&J)..."},
+        {FileRequest::SeriesReportText, "系列の報告 テキスト(&T)..."},
         {FileRequest::ComponentsCsv, "成分 CSV(&M)..."},
         {FileRequest::Chart, "図 PNG/SVG/PDF(&G)..."},
     };
     for (const auto& [request, caption] : items) {
         const FileRequest r = request;
-        exports_.push_back(exports->addAction(text(caption), this, [this, r] { chooseAndExport(r); }));
+        exports_.emplace_back(r, exports->addAction(text(caption), this, [this, r] { chooseAndExport(r); }));
     }
     file->addSeparator();
     QAction* quit = file->addAction(text("終了(&X)"), this, &QWidget::close);
@@ -291,42 +329,89 @@ void FitWindow::message(const QString& t)
     showMessage_(t);
 }
 
-QString FitWindow::defaultChooser(FileRequest request)
+QStringList FitWindow::defaultChooser(FileRequest request)
 {
     // The last folder a file was opened from is the one thing the window remembers.
     QSettings stored(QStringLiteral("tsccalc"), QStringLiteral("tscfit"));
     const QString folder = stored.value(QStringLiteral("lastFolder"), QDir::homePath()).toString();
     if (request == FileRequest::Open) {
-        const QString name = QFileDialog::getOpenFileName(
-            this, text("測定ファイルを開く"), folder,
+        const QStringList names = QFileDialog::getOpenFileNames(
+            this, text("測定ファイルを開く (複数選ぶと系列)"), folder,
             text("測定データ (*.csv *.txt *.dat *.tsv);;すべてのファイル (*)"));
-        if (!name.isEmpty())
-            stored.setValue(QStringLiteral("lastFolder"), QFileInfo(name).absolutePath());
-        return name;
+        if (!names.isEmpty())
+            stored.setValue(QStringLiteral("lastFolder"), QFileInfo(names.front()).absolutePath());
+        return names;
     }
     const QString base = openedFile_.isEmpty() ? folder + "/fit" : QFileInfo(openedFile_).absolutePath() + "/" +
                                                                         QFileInfo(openedFile_).completeBaseName();
+    const QString kind = series_.empty() ? QStringLiteral("-fit") : QStringLiteral("-series");
+    QString name;
     switch (request) {
     case FileRequest::ReportCsv:
-        return QFileDialog::getSaveFileName(this, text("報告を保存"), base + "-fit.csv", text("CSV (*.csv)"));
+        name = QFileDialog::getSaveFileName(this, text("報告を保存"), base + kind + ".csv", text("CSV (*.csv)"));
+        break;
     case FileRequest::ReportJson:
-        return QFileDialog::getSaveFileName(this, text("報告を保存"), base + "-fit.json", text("JSON (*.json)"));
+        name = QFileDialog::getSaveFileName(this, text("報告を保存"), base + kind + ".json", text("JSON (*.json)"));
+        break;
+    case FileRequest::SeriesReportText:
+        name = QFileDialog::getSaveFileName(this, text("報告を保存"), base + kind + ".txt",
+                                            text("テキスト (*.txt)"));
+        break;
     case FileRequest::ComponentsCsv:
-        return QFileDialog::getSaveFileName(this, text("成分を保存"), base + "-components.csv",
+        name = QFileDialog::getSaveFileName(this, text("成分を保存"), base + "-components.csv",
                                             text("CSV (*.csv)"));
+        break;
     case FileRequest::Chart:
-        return QFileDialog::getSaveFileName(this, text("図を保存"), base + ".png",
+        name = QFileDialog::getSaveFileName(this, text("図を保存"), base + ".png",
                                             text("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
+        break;
     case FileRequest::Open: break;
     }
-    return {};
+    return name.isEmpty() ? QStringList() : QStringList{name};
 }
 
 void FitWindow::chooseAndOpen()
 {
-    const QString name = chooseFile_(FileRequest::Open);
-    if (!name.isEmpty())
-        openFile(name);
+    const QStringList names = chooseFile_(FileRequest::Open);
+    if (!names.isEmpty())
+        openFiles(names);
+}
+
+bool FitWindow::openFiles(const QStringList& fileNames)
+{
+    if (fileNames.size() <= 1)
+        return !fileNames.isEmpty() && openFile(fileNames.front());
+    // Each file as the first readable one shows it: the choices detected there, which the
+    // panel then offers for all.
+    QStringList taken;
+    QStringList failures;
+    std::vector<fitio::MeasuredCurve> curves;
+    std::vector<std::string> firstLines;
+    for (const QString& name : fileNames) {
+        const std::string path = QFile::encodeName(name).toStdString();
+        try {
+            if (taken.isEmpty())
+                firstLines = fitio::previewLines(path, kPreviewLines);
+            curves.push_back(fitio::importCurve(path, fitio::ImportChoices{}));
+            taken << name;
+        } catch (const std::exception& e) {
+            failures << QString::fromUtf8(e.what());
+        }
+    }
+    if (!failures.isEmpty())
+        message(text("読み込めなかったファイル (%1 個) を除きました:\n").arg(failures.size()) + failures.join('\n'));
+    if (taken.size() == 1)
+        return openFile(taken.front());
+    if (taken.isEmpty())
+        return false;
+    if (job_->running())
+        cancelFit();
+    openedFile_ = taken.front();
+    import_->showFile(openedFile_, firstLines);
+    takeSeries(taken, std::move(curves));
+    import_->setCollapsed(true);
+    fitButton_->setFocus();
+    return true;
 }
 
 bool FitWindow::openFile(const QString& fileName)
@@ -364,6 +449,19 @@ bool FitWindow::takeData()
         return false;
     if (job_->running())
         cancelFit();
+    if (!series_.empty()) {
+        std::vector<fitio::MeasuredCurve> curves;
+        try {
+            for (const QString& name : seriesFiles_)
+                curves.push_back(fitio::importCurve(QFile::encodeName(name).toStdString(), import_->choices()));
+        } catch (const fitio::ImportError& e) {
+            import_->showError(QString::fromUtf8(e.what()));
+            message(QString::fromUtf8(e.what()));
+            return false;
+        }
+        takeSeries(seriesFiles_, std::move(curves));
+        return true;
+    }
     try {
         takeCurve(fitio::importCurve(QFile::encodeName(openedFile_).toStdString(), import_->choices()));
     } catch (const fitio::ImportError& e) {
@@ -374,11 +472,10 @@ bool FitWindow::takeData()
     return true;
 }
 
-void FitWindow::takeCurve(fitio::MeasuredCurve curve)
+void FitWindow::clearResults()
 {
-    import_->showLayout(curve.layout, curve.temperature.size());
-    curve_ = std::move(curve);
     result_.reset();
+    seriesResult_.reset();
     countsTried_.clear();
     countsCriterion_.clear();
     countsFom_.clear();
@@ -387,10 +484,44 @@ void FitWindow::takeCurve(fitio::MeasuredCurve curve)
     warnings_->clear();
     counts_->clear();
     statistics_->setText(text("当てはめ前"));
+}
+
+void FitWindow::takeCurve(fitio::MeasuredCurve curve)
+{
+    import_->showLayout(curve.layout, curve.temperature.size());
+    curve_ = std::move(curve);
+    series_.clear();
+    seriesFiles_.clear();
+    seriesArea_->setVisible(false);
+    clearResults();
     setWindowTitle(QStringLiteral("tscfit — ") + QFileInfo(openedFile_).fileName());
     statusBar()->showMessage(text("%1 点を取り込みました。F5 で当てはめ (自動の初期値から)、"
                                   "Ctrl+D でピーク検出")
                                  .arg(curve_->temperature.size()));
+    showChart();
+    updateActions();
+}
+
+void FitWindow::takeSeries(const QStringList& fileNames, std::vector<fitio::MeasuredCurve> curves)
+{
+    import_->showLayout(curves.front().layout, curves.front().temperature.size());
+    // The rates typed stay while the same files are read again.
+    QStringList betas;
+    if (fileNames == seriesFiles_)
+        for (int row = 0; row < seriesTable_->rowCount(); ++row)
+            betas << seriesTable_->item(row, kBetaColumn)->text();
+    curve_ = curves.front();
+    series_ = std::move(curves);
+    seriesFiles_ = fileNames;
+    clearResults();
+    seriesTable_->setFiles(shownNames(fileNames));
+    for (int row = 0; row < betas.size(); ++row)
+        seriesTable_->setBeta(row, betas[row]);
+    seriesArea_->setVisible(true);
+    setWindowTitle(text("tscfit — 系列 (%1 ファイル)").arg(fileNames.size()));
+    statusBar()->showMessage(text("%1 ファイルを系列として取り込みました。各ファイルの昇温速度を系列の表に"
+                                  "入力し (空欄は設定の値)、F5 で一括当てはめ")
+                                 .arg(fileNames.size()));
     showChart();
     updateActions();
 }
@@ -431,6 +562,10 @@ void FitWindow::startFit()
 {
     if (job_->running())
         return;
+    if (!series_.empty()) {
+        runSeries(std::nullopt);
+        return;
+    }
     task_ = Task::Fit;
     fit::FitInput input;
     if (!buildInput(input))
@@ -442,6 +577,10 @@ void FitWindow::fitPeakCount(int count)
 {
     if (job_->running() || count < 1)
         return;
+    if (!series_.empty()) {
+        runSeries(count);
+        return;
+    }
     task_ = Task::Fit;
     fit::FitInput input;
     if (!buildInput(input))
@@ -455,6 +594,50 @@ void FitWindow::runFit(fit::FitInput input)
 {
     pendingInput_ = input;
     job_->start(std::move(input));
+    setBusy(true);
+}
+
+bool FitWindow::buildSeriesInput(fit::SeriesInput& input, std::optional<int> count)
+{
+    try {
+        const std::vector<std::optional<double>> betas = seriesTable_->betas();
+        // The table's rows start every file's own fit; a count asked for sets them aside.
+        const std::vector<fit::PeakSetup> setups = count ? std::vector<fit::PeakSetup>() : table_->setups();
+        for (std::size_t k = 0; k < series_.size(); ++k) {
+            fit::FitInput curve;
+            curve.T = series_[k].temperature;
+            curve.I = series_[k].signal;
+            settings_->apply(curve);
+            if (betas[k])
+                curve.betaKPerMin = betas[k];
+            if (!curve.betaKPerMin)
+                throw SeriesTableError(text("%1 の昇温速度がありません: 系列の表か設定に入力してください")
+                                           .arg(QFileInfo(seriesFiles_[static_cast<int>(k)]).fileName())
+                                           .toStdString());
+            curve.peaks = setups;
+            input.curves.push_back(std::move(curve));
+        }
+        if (count)
+            input.peakCount = count;
+        else if (!setups.empty())
+            input.peakCount = static_cast<int>(setups.size());
+        for (fit::FitInput& curve : input.curves)
+            curve.peakCount = input.peakCount;
+    } catch (const std::exception& e) {
+        message(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void FitWindow::runSeries(std::optional<int> count)
+{
+    task_ = Task::Series;
+    fit::SeriesInput input;
+    if (!buildSeriesInput(input, count))
+        return;
+    pendingSeries_ = input.curves;
+    job_->startSeries(std::move(input));
     setBusy(true);
 }
 
@@ -475,7 +658,9 @@ void FitWindow::setBusy(bool busy)
         clock_.start();
         ticker_.start();
         elapsed_->setText(text("0 秒"));
-        statusBar()->showMessage(task_ == Task::Fit ? text("当てはめ中…") : text("ピーク検出中…"));
+        statusBar()->showMessage(task_ == Task::Fit      ? text("当てはめ中…")
+                                 : task_ == Task::Series ? text("一括当てはめ中…")
+                                                         : text("ピーク検出中…"));
     } else {
         ticker_.stop();
         elapsed_->clear();
@@ -497,8 +682,14 @@ void FitWindow::jobFinished()
         emit fitFinished();
         return;
     }
+    if (job_->seriesResult()) {
+        showSeriesResult();
+        emit fitFinished();
+        return;
+    }
     if (!job_->result()) {
-        message(job_->error());
+        message(task_ == Task::Series ? seriesMessage(job_->error().toStdString(), shownNames(seriesFiles_))
+                                      : job_->error());
         emit fitFinished();
         return;
     }
@@ -524,8 +715,41 @@ void FitWindow::jobFinished()
     emit fitFinished();
 }
 
+void FitWindow::showSeriesResult()
+{
+    seriesResult_ = *job_->seriesResult();
+    fittedSeries_ = pendingSeries_;
+    const fit::SeriesResult& r = *seriesResult_;
+    table_->showSeriesResult(r, fittedSeries_.front().peaks);
+    seriesTable_->showResult(r, curve_ ? curve_->layout.signalUnit : std::string());
+    showChart();
+    showStatistics();
+    counts_->clear();
+    lastFitSeconds_ = clock_.nsecsElapsed() / 1e9;
+    statusBar()->showMessage(text("一括当てはめが終わりました (%1 ファイル、%2 秒)")
+                                 .arg(series_.size())
+                                 .arg(QString::number(lastFitSeconds_, 'f', 2)
+                                          .replace('.', QString::fromStdString(decimal_))));
+    updateActions();
+}
+
 void FitWindow::showStatistics()
 {
+    if (seriesResult_) {
+        warnings_->clear();
+        const fit::SeriesResult& r = *seriesResult_;
+        statistics_->setText(text("一括 FOM %1 %\n換算 χ² %2\n反復 %3 回%4")
+                                 .arg(numberText(r.fom, decimal_), numberText(r.reducedChiSquare, decimal_))
+                                 .arg(r.iterations)
+                                 .arg(r.converged ? QString() : text("\n収束していません")));
+        std::vector<std::string> names;
+        for (const QString& name : shownNames(seriesFiles_))
+            names.push_back(name.toStdString());
+        for (const fit::SeriesWarning& w : r.warnings)
+            warnings_->addItem((w.curve >= 0 ? text("共通の値に合わないファイル: ") : text("系列: ")) +
+                               QString::fromStdString(fitio::seriesWarningText(w, names)));
+        return;
+    }
     warnings_->clear();
     if (!result_) {
         statistics_->setText(text("当てはめ前"));
@@ -578,7 +802,19 @@ void FitWindow::showCountsTried()
 void FitWindow::showChart()
 {
     fitchart::FitChartData data;
-    if (curve_) {
+    if (!series_.empty()) {
+        const QStringList names = shownNames(seriesFiles_);
+        for (std::size_t k = 0; k < series_.size(); ++k) {
+            fitchart::OverlayCurve c{names[static_cast<int>(k)].toStdString(), series_[k].temperature,
+                                     series_[k].signal, {}};
+            if (seriesResult_ && k < seriesResult_->curves.size() &&
+                seriesResult_->curves[k].fitted.size() == c.T.size())
+                c.fitted = seriesResult_->curves[k].fitted;
+            data.overlay.push_back(std::move(c));
+        }
+        data.signalUnit = series_.front().layout.signalUnit;
+        data.signalName = series_.front().layout.signalName;
+    } else if (curve_) {
         data.T = curve_->temperature;
         data.I = curve_->signal;
         data.signalUnit = curve_->layout.signalUnit;
@@ -610,15 +846,38 @@ void FitWindow::updateActions()
     removePeak_->setEnabled(!busy);
     table_->setEnabled(!busy);
     counts_->setEnabled(!busy);
-    for (QAction* a : exports_)
-        a->setEnabled(result_.has_value() || (a == exports_.back() && data));
+    const bool series = !series_.empty();
+    for (const auto& [request, action] : exports_) {
+        switch (request) {
+        case FileRequest::ReportCsv:
+        case FileRequest::ComponentsCsv:
+            // One curve's tables: a series has its own report.
+            action->setEnabled(!series && result_.has_value());
+            break;
+        case FileRequest::ReportJson: action->setEnabled(series ? seriesResult_.has_value() : result_.has_value()); break;
+        case FileRequest::SeriesReportText: action->setEnabled(series && seriesResult_.has_value()); break;
+        case FileRequest::Chart: action->setEnabled(data); break;
+        case FileRequest::Open: break;
+        }
+    }
 }
 
 void FitWindow::chooseAndExport(FileRequest request)
 {
-    const QString name = chooseFile_(request);
-    if (!name.isEmpty())
-        exportFile(request, name);
+    const QStringList names = chooseFile_(request);
+    if (!names.isEmpty() && !names.front().isEmpty())
+        exportFile(request, names.front());
+}
+
+fitio::SeriesReport FitWindow::seriesReport() const
+{
+    fitio::SeriesReport report;
+    for (const fitio::MeasuredCurve& c : series_)
+        report.names.push_back(c.name);
+    report.inputs = &fittedSeries_;
+    report.result = &*seriesResult_;
+    report.signalUnit = series_.front().layout.signalUnit;
+    return report;
 }
 
 void FitWindow::exportFile(FileRequest request, const QString& fileName)
@@ -630,8 +889,22 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
             fitchart::saveFitChart(*chart_, fileName);
             statusBar()->showMessage(text("保存しました: ") + fileName);
             return;
-        case FileRequest::ReportCsv:
         case FileRequest::ReportJson:
+        case FileRequest::SeriesReportText:
+            if (!series_.empty()) {
+                if (!seriesResult_)
+                    return;
+                const fitio::SeriesReport report = seriesReport();
+                bytes = request == FileRequest::SeriesReportText ? fitio::seriesTable(report, decimal_)
+                                                                 : fitio::seriesJson(report);
+                saveResultBytes(fileNameBytes(fileName), QByteArray::fromStdString(bytes));
+                statusBar()->showMessage(text("保存しました: ") + fileName);
+                return;
+            }
+            if (request == FileRequest::SeriesReportText)
+                return;
+            [[fallthrough]];
+        case FileRequest::ReportCsv:
             if (result_ && curve_) {
                 const fitio::FitReport report{curve_->name,
                                               &fittedInput_, &*result_, nullptr, nullptr,
@@ -658,20 +931,22 @@ void FitWindow::exportFile(FileRequest request, const QString& fileName)
 void FitWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile())
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
         event->acceptProposedAction();
 }
 
 void FitWindow::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
+    if (urls.isEmpty() || !std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
         return;
     event->acceptProposedAction();
-    const QString name = urls.front().toLocalFile();
+    QStringList names;
+    for (const QUrl& url : urls)
+        names << url.toLocalFile();
     // Opened once the drop has returned: a message box inside the drop would hold the
     // dragging program.
-    QTimer::singleShot(0, this, [this, name] { openFile(name); });
+    QTimer::singleShot(0, this, [this, names] { openFiles(names); });
 }
 
 } // namespace tsc::fitapp

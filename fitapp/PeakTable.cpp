@@ -246,14 +246,20 @@ void PeakTable::setRows(const std::vector<fit::PeakSetup>& setups)
     filling_ = false;
 }
 
-void PeakTable::showResult(const fit::FitResult& result)
+std::vector<bool> PeakTable::clearRows()
 {
-    const std::vector<fit::PeakSetup>& setups = result.setups;
     std::vector<bool> shown;
     for (int row = 0; row < rowCount(); ++row)
         shown.push_back(peakShown(row));
     filling_ = true;
     setRowCount(0);
+    return shown;
+}
+
+void PeakTable::showResult(const fit::FitResult& result)
+{
+    const std::vector<fit::PeakSetup>& setups = result.setups;
+    const std::vector<bool> shown = clearRows();
     // Which set-up each fitted peak followed, as the fit tells it (-1: none).
     std::vector<int> owner;
     for (const fit::PeakResult& r : result.peaks)
@@ -281,6 +287,31 @@ void PeakTable::showResult(const fit::FitResult& result)
             item(row, kShownColumn)->setCheckState(Qt::Unchecked);
     }
     markResult(result);
+    filling_ = false;
+}
+
+void PeakTable::showSeriesResult(const fit::SeriesResult& result, const std::vector<fit::PeakSetup>& setups)
+{
+    const std::vector<bool> shown = clearRows();
+    for (std::size_t p = 0; p < result.peaks.size(); ++p) {
+        const fit::SeriesPeak& peak = result.peaks[p];
+        fit::PeakSetup s;
+        s.model = peak.model;
+        // The series keeps the fixed values of the set-ups in rising Tm, as a single fit does.
+        if (p < setups.size()) {
+            s.Et.fixed = setups[p].Et.fixed;
+            s.order.fixed = setups[p].order.fixed;
+        }
+        appendRow(s);
+        const int row = static_cast<int>(p);
+        item(row, kEtColumn)->setText(estimateText(peak.Et, decimal_));
+        item(row, kOrderColumn)->setText(estimateText(peak.order, decimal_));
+        item(row, kNuColumn)->setText(estimateText(peak.nu, decimal_));
+        for (int column : {kTmColumn, kImColumn})
+            item(row, column)->setToolTip(text("系列ではファイルごとに異なります (系列の表)"));
+        if (p < shown.size() && !shown[p])
+            item(row, kShownColumn)->setCheckState(Qt::Unchecked);
+    }
     filling_ = false;
 }
 

@@ -12,6 +12,7 @@
 //   table.setSignalUnit("counts")      // the Im header reads "Im (counts)"
 //   table.setRows({});                  // no peaks: the fit finds them itself
 //   table.addPeak(PeakModel::FirstOrder) // an empty row
+//   table.showSeriesResult(series, setups) // Et "0.8 ± 0.0001", Tm and Im empty
 //   table.setups('.') -> one PeakSetup per row; throws PeakTableError
 //       "ピーク 1 の Et が数値ではありません: abc"
 
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 
 #include "fit/FitTypes.h"
+#include "fit/GlobalFit.h"
 
 namespace tsc::fitapp {
 
@@ -49,6 +51,9 @@ public:
     void setRows(const std::vector<fit::PeakSetup>& setups);
     // Rows from a fit's result; each row's fixed values stay fixed (the result's set-ups).
     void showResult(const fit::FitResult& result);
+    // Rows from a series fit: each peak's shared Et, order and ν with their errors; Tm and
+    // Im, which differ from file to file, are left empty (the series table has the charges).
+    void showSeriesResult(const fit::SeriesResult& result, const std::vector<fit::PeakSetup>& setups);
 
     void addPeak(fit::PeakModel model);
     void removeCurrentPeak();
@@ -67,6 +72,8 @@ signals:
 
 private:
     void appendRow(const fit::PeakSetup& setup);
+    // Every row gone, filling begun (a result's rows follow); returns whether each was shown.
+    std::vector<bool> clearRows();
     void mark(int row, int column, const QString& why);
     void unmarkEdited(QTableWidgetItem* cell);
     void markResult(const fit::FitResult& result);

@@ -58,6 +58,15 @@ QwtPlotCurve* newCurve(QwtPlot* pane, const QString& title, const QPen& pen)
     return curve;
 }
 
+void dropCurves(std::vector<QwtPlotCurve*>& curves)
+{
+    for (QwtPlotCurve* curve : curves) {
+        curve->detach();
+        delete curve;
+    }
+    curves.clear();
+}
+
 // The points of one curve; on a logarithmic axis the values that are not positive are
 // left out, where the logarithm has no place for them.
 void setPoints(QwtPlotCurve* curve, const std::vector<double>& T, const std::vector<double>& y,
@@ -183,6 +192,8 @@ void FitChart::setPeakShown(int index, bool shown)
 
 std::vector<QwtPlotCurve*> FitChart::curves() const
 {
+    if (!data_.overlay.empty())
+        return overlayPoints_;
     std::vector<QwtPlotCurve*> all{measured_};
     if (!data_.fitted.empty())
         all.push_back(fitted_);
@@ -205,6 +216,11 @@ void FitChart::rebuild()
     residualPane_->setAxisTitle(QwtPlot::yLeft, text("残差"));
     residualPane_->setAxisTitle(QwtPlot::xBottom, text("温度 (K)"));
 
+    const bool series = !data_.overlay.empty();
+    measured_->setVisible(!series);
+    measured_->setItemAttribute(QwtPlotItem::Legend, !series);
+    residual_->setVisible(!series);
+    rebuildOverlay(log);
     setPoints(measured_, data_.T, data_.I, log);
     const bool many = data_.T.size() > kMostSymbols;
     if (many) {
@@ -220,24 +236,21 @@ void FitChart::rebuild()
     }
 
     setPoints(fitted_, data_.T, data_.fitted, log);
-    fitted_->setVisible(!data_.fitted.empty());
-    fitted_->setItemAttribute(QwtPlotItem::Legend, !data_.fitted.empty());
+    fitted_->setVisible(!series && !data_.fitted.empty());
+    fitted_->setItemAttribute(QwtPlotItem::Legend, !series && !data_.fitted.empty());
     setPoints(background_, data_.T, data_.background, log);
-    background_->setVisible(!data_.background.empty());
-    background_->setItemAttribute(QwtPlotItem::Legend, !data_.background.empty());
+    background_->setVisible(!series && !data_.background.empty());
+    background_->setItemAttribute(QwtPlotItem::Legend, !series && !data_.background.empty());
 
-    for (QwtPlotCurve* curve : peaks_) {
-        curve->detach();
-        delete curve;
-    }
-    peaks_.clear();
+    dropCurves(peaks_);
     for (std::size_t p = 0; p < data_.components.size(); ++p) {
         const QString name = p < data_.peakNames.size()
                                  ? QString::fromStdString(data_.peakNames[p])
                                  : text("ピーク ") + QString::number(p + 1);
         auto* curve = newCurve(curvePane_, name, QPen(peakColor(static_cast<int>(p)), many ? 1 : 1.5));
         setPoints(curve, data_.T, data_.components[p], log);
-        curve->setVisible(p >= data_.peakShown.size() || data_.peakShown[p]);
+        curve->setVisible(!series && (p >= data_.peakShown.size() || data_.peakShown[p]));
+        curve->setItemAttribute(QwtPlotItem::Legend, !series);
         peaks_.push_back(curve);
     }
     // The fitted sum and the measured points are drawn over the peaks; the legend lists
@@ -260,6 +273,41 @@ void FitChart::rebuild()
     curvePane_->setAxisAutoScale(QwtPlot::xBottom);
     residualPane_->setAxisAutoScale(QwtPlot::yLeft);
     refresh();
+}
+
+void FitChart::rebuildOverlay(bool logarithmic)
+{
+    dropCurves(overlayPoints_);
+    dropCurves(overlayFits_);
+    dropCurves(overlayResiduals_);
+    for (std::size_t k = 0; k < data_.overlay.size(); ++k) {
+        const OverlayCurve& c = data_.overlay[k];
+        const QColor colour = peakColor(static_cast<int>(k));
+        const bool many = c.T.size() > kMostSymbols;
+        // The legend's entry shows the file's colour as a line and as its points' symbol.
+        auto* points = newCurve(curvePane_, QString::fromStdString(c.name), QPen(colour, 1));
+        points->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+        points->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);
+        if (many) {
+            points->setStyle(QwtPlotCurve::Dots);
+        } else {
+            points->setStyle(QwtPlotCurve::NoCurve);
+            points->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::NoBrush), QPen(colour, 1), QSize(5, 5)));
+        }
+        setPoints(points, c.T, c.I, logarithmic);
+        points->setZ(60 + static_cast<double>(k) / 1000);
+        overlayPoints_.push_back(points);
+        if (c.fitted.empty())
+            continue;
+        auto* fitted = newCurve(curvePane_, QString::fromStdString(c.name), QPen(colour, many ? 1 : 2));
+        fitted->setItemAttribute(QwtPlotItem::Legend, false);
+        setPoints(fitted, c.T, c.fitted, logarithmic);
+        fitted->setZ(50 + static_cast<double>(k) / 1000);
+        overlayFits_.push_back(fitted);
+        auto* residual = newCurve(residualPane_, QString::fromStdString(c.name), QPen(colour, 1));
+        setPoints(residual, c.T, residuals(c), false);
+        overlayResiduals_.push_back(residual);
+    }
 }
 
 void FitChart::refresh()

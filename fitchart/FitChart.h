@@ -5,6 +5,9 @@
 // below, with the locale's separators; the current axis linear or logarithmic. Zoom and
 // pan on the upper pane as on tsccalc's graph tab (tsc::ChartZoomer, right-button pan);
 // the residual pane follows its temperature range. The legend names the curves.
+// A series (FitChartData::overlay) is drawn instead as each file's points in a colour of
+// its own, named by the file in the legend, its fitted curve in the same colour after the
+// fit, and its residual in that colour below.
 //
 //   tsc::fitchart::FitChart chart;
 //   chart.setData(data);           // drawn at the next paint
@@ -55,15 +58,21 @@ public:
     QwtPlotPanner* panner() const { return panner_; }
 
     // The curves of the upper pane in legend order: measured, fitted, peaks…, background
-    // (only those with data).
+    // (only those with data); for a series, the files' points.
     std::vector<QwtPlotCurve*> curves() const;
     QwtPlotCurve* residualCurve() const { return residual_; }
+    // A series' curves, one per overlay curve in its order: the points (upper pane, in the
+    // legend), the fitted curves (upper pane, only after a fit) and the residuals (lower).
+    const std::vector<QwtPlotCurve*>& overlayPoints() const { return overlayPoints_; }
+    const std::vector<QwtPlotCurve*>& overlayFits() const { return overlayFits_; }
+    const std::vector<QwtPlotCurve*>& overlayResiduals() const { return overlayResiduals_; }
 
     // Everything replotted now and the zoom base set to the data: for pictures.
     void refresh();
 
 private:
     void rebuild();
+    void rebuildOverlay(bool logarithmic);
     void alignPanes();
     void followTemperatureRange();
 
@@ -79,6 +88,9 @@ private:
     QwtPlotCurve* background_;
     QwtPlotCurve* residual_;
     std::vector<QwtPlotCurve*> peaks_;
+    std::vector<QwtPlotCurve*> overlayPoints_;
+    std::vector<QwtPlotCurve*> overlayFits_;
+    std::vector<QwtPlotCurve*> overlayResiduals_;
 };
 
 } // namespace tsc::fitchart

@@ -18,15 +18,23 @@ std::string signalTitle(const std::string& name, const std::string& unit)
     return shownName + " (" + shownUnit + ")";
 }
 
-std::vector<double> residuals(const FitChartData& data)
+namespace {
+
+std::vector<double> difference(const std::vector<double>& measured, const std::vector<double>& fitted)
 {
     std::vector<double> r;
-    if (data.fitted.size() != data.I.size())
+    if (fitted.size() != measured.size())
         return r;
-    r.reserve(data.I.size());
-    for (std::size_t i = 0; i < data.I.size(); ++i)
-        r.push_back(data.I[i] - data.fitted[i]);
+    r.reserve(measured.size());
+    for (std::size_t i = 0; i < measured.size(); ++i)
+        r.push_back(measured[i] - fitted[i]);
     return r;
 }
+
+} // namespace
+
+std::vector<double> residuals(const FitChartData& data) { return difference(data.I, data.fitted); }
+
+std::vector<double> residuals(const OverlayCurve& curve) { return difference(curve.I, curve.fitted); }
 
 } // namespace tsc::fitchart

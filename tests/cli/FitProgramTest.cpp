@@ -573,6 +573,24 @@ TEST_F(FitProgram, GlobalFitOfASeriesReportsTheSharedTrap)
         EXPECT_EQ(read(name).rfind("T (K),measured,fitted,peak 1,background,residual\n", 0), 0u) << name;
 }
 
+#ifndef TSC_CORE_ONLY_BUILD
+TEST_F(FitProgram, GlobalPlotIsOnePictureOfTheFilesOverlaid)
+{
+    std::vector<std::string> files = defaultTrapAtThreeRates();
+    ASSERT_EQ(files.size(), 3u);
+    const ProgramResult r = fit({"--global", files[0], files[1], files[2], "--beta", "1,2,4", "--plot",
+                                 dir_ + "/series.svg", "--size", "400x300"},
+                                {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = read("series.svg");
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+    // The legend names every file; no picture per file.
+    for (const std::string& name : files)
+        EXPECT_NE(svg.find(name), std::string::npos) << name;
+    EXPECT_FALSE(std::ifstream(dir_ + "/series-1.svg").good());
+}
+#endif
+
 TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
 {
     // Three rates of the default trap and, at a fourth, another trap.
@@ -664,13 +682,34 @@ TEST_F(FitProgram, TstopFromTheFileNamesAndItsChart)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("\n  330        360.89"), std::string::npos) << r.out;
 #ifndef TSC_CORE_ONLY_BUILD
-    const ProgramResult plotted = fit({files[0], files[1], files[2], "--tstop", "250,330,420", "--plot", dir_ + "/t.svg"},
-                                      {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
-    ASSERT_EQ(plotted.exitCode, 0) << plotted.err;
-    // The Tstop chart under the name itself, each fit's chart numbered.
-    for (const char* name : {"t.svg", "t-1.svg", "t-2.svg", "t-3.svg"})
-        EXPECT_EQ(read(name).rfind("<?xml", 0), 0u) << name;
-    EXPECT_NE(read("t.svg").find("Tstop (K)"), std::string::npos);
+    // The Tstop chart keeps the name itself; beside it each fit's chart numbered, or with
+    // --global the series overlaid.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> pictures;
+        const char* overlay;
+        const char* absent;
+    } cases[] = {
+        {{}, {"t-1.svg", "t-2.svg", "t-3.svg"}, nullptr, "t-series.svg"},
+        {{"--global", "--beta", "2"}, {"t-series.svg"}, "t-series.svg", "t-1.svg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overlay ? "global" : "each file alone");
+        for (const char* name : {"t.svg", "t-1.svg", "t-series.svg"})
+            std::remove((dir_ + "/" + name).c_str());
+        std::vector<std::string> args = {files[0], files[1], files[2], "--tstop", "250,330,420", "--plot", dir_ + "/t.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramResult plotted = fit(args, {"LANG=C", "QT_QPA_PLATFORM=offscreen"});
+        ASSERT_EQ(plotted.exitCode, 0) << plotted.err;
+        EXPECT_NE(read("t.svg").find("Tstop (K)"), std::string::npos);
+        for (const char* name : c.pictures)
+            EXPECT_EQ(read(name).rfind("<?xml", 0), 0u) << name;
+        if (c.overlay) {
+            for (const std::string& name : files)
+                EXPECT_NE(read(c.overlay).find(name), std::string::npos) << name;
+        }
+        EXPECT_FALSE(std::ifstream(dir_ + "/" + c.absent).good()) << c.absent;
+    }
 #endif
 }
 
@@ -771,6 +810,8 @@ TEST(FitCommand, ComponentsFilePerInput)
     EXPECT_EQ(outputFileFor("out/c", 0, 2), "out/c-1");
     EXPECT_EQ(outputFileFor("a.b/c", 0, 2), "a.b/c-1");
     EXPECT_EQ(outputFileFor(".c", 0, 2), ".c-1");
+    EXPECT_EQ(suffixedFile("p.png", "-series"), "p-series.png");
+    EXPECT_EQ(suffixedFile("a.b/p", "-series"), "a.b/p-series");
 }
 
 // The usage names each choice's words as the option takes them, from the fit's tables.

@@ -10,11 +10,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "fitapp/FitJob.h"
 #include "fitapp/FitWindow.h"
@@ -33,7 +37,9 @@ protected:
         window.setMessageSink([this](const QString& text) { messages.push_back(text); });
         window.setFileChooser([this](FileRequest request) {
             requests.push_back(request);
-            return chosen;
+            if (!chosenFiles.isEmpty())
+                return chosenFiles;
+            return chosen.isEmpty() ? QStringList() : QStringList{chosen};
         });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -62,6 +68,23 @@ protected:
         ASSERT_TRUE(window.takeData());
     }
 
+    // Drags the files onto the window and drops them there; returns whether the window
+    // took the drag, and runs the event loop until what was dropped is opened.
+    bool dropFiles(const QStringList& files)
+    {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QCoreApplication::processEvents();
+        return enter.isAccepted();
+    }
+
     // Runs the event loop until the running fit or peak search is shown.
     bool waitForFit(int milliseconds = 60000)
     {
@@ -74,6 +97,7 @@ protected:
     std::vector<QString> messages;
     std::vector<FileRequest> requests;
     QString chosen;
+    QStringList chosenFiles; // several files chosen at once, in place of `chosen`
 };
 
 } // namespace tsc::fitapp::testing

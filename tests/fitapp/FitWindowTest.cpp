@@ -114,7 +114,7 @@ TEST(CommandLine, FileHelpAndBadArguments)
     ASSERT_NE(sink, nullptr);
     EXPECT_EQ(applyCommandLine(window, {}, sink, sink), std::nullopt);
     EXPECT_EQ(applyCommandLine(window, {"--help"}, sink, sink), 0);
-    EXPECT_EQ(applyCommandLine(window, {"a.csv", "b.csv"}, sink, sink), 2);
+    EXPECT_EQ(applyCommandLine(window, {"a.csv", "-x"}, sink, sink), 2);
     EXPECT_EQ(applyCommandLine(window, {"--plot"}, sink, sink), 2);
     std::fclose(sink);
     EXPECT_EQ(applyCommandLine(window, {fixture("four-peaks.csv")}), std::nullopt);
@@ -150,7 +150,7 @@ TEST(CommandLine, ProgramUsage)
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_EQ(help.readAllStandardOutput(), QByteArray(kUsage));
     QProcess bad;
-    bad.start(QStringLiteral(TSCFIT_PATH), {"a", "b"});
+    bad.start(QStringLiteral(TSCFIT_PATH), {"a", "--plot"});
     ASSERT_TRUE(bad.waitForFinished(20000));
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(bad.readAllStandardError().endsWith(kUsage));
@@ -189,14 +189,7 @@ TEST_F(FitWindowTest, OpenActionShowsThePreviewAndTheCurveAtOnce)
 
 TEST_F(FitWindowTest, DroppedFileIsOpened)
 {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(fixture("four-peaks.csv"))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropFiles({fixture("four-peaks.csv")}));
     EXPECT_TRUE(window.importPanel()->preview()->toPlainText().startsWith(u("  1: T (K),I (A)")));
     ASSERT_TRUE(window.curve().has_value()) << "a dropped file is on the chart at once";
     EXPECT_EQ(window.chart()->curves()[0]->dataSize(), 251u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -110,6 +112,48 @@ TEST(FitChart, ResidualPaneShowsMeasuredMinusFitted)
     FitChart chart;
     chart.setData(twoPeaks());
     EXPECT_EQ(ys(chart.residualCurve()), (std::vector<double>{1, -1, 0.5}));
+}
+
+// Two files of a series, the second fitted 0.5 low at each of its points, on the one
+// curve's data (which the series' curves replace).
+FitChartData twoFiles()
+{
+    FitChartData d = twoPeaks();
+    d.overlay = {{"b1.csv", {300, 310}, {1, 2}, {}}, {"b2.csv", {305, 315, 325}, {3, 4, -1}, {2.5, 3.5, -1.5}}};
+    return d;
+}
+
+TEST(FitChart, SeriesOverlaysEachFileInItsColourInPlaceOfTheOneCurve)
+{
+    FitChart chart;
+    chart.setData(twoFiles());
+    EXPECT_EQ(titles(chart), (std::vector<QString>{"b1.csv", "b2.csv"}));
+    ASSERT_EQ(chart.overlayPoints().size(), 2u);
+    EXPECT_EQ(ys(chart.overlayPoints()[1]), (std::vector<double>{3, 4, -1}));
+    EXPECT_EQ(chart.overlayPoints()[1]->sample(2).x(), 325);
+    EXPECT_NE(chart.overlayPoints()[0]->pen().color(), chart.overlayPoints()[1]->pen().color());
+    // A file's fitted curve and residual in its colour; one without a fit has neither.
+    ASSERT_EQ(chart.overlayFits().size(), 1u);
+    ASSERT_EQ(chart.overlayResiduals().size(), 1u);
+    EXPECT_EQ(chart.overlayFits()[0]->pen().color(), chart.overlayPoints()[1]->pen().color());
+    EXPECT_EQ(ys(chart.overlayResiduals()[0]), (std::vector<double>{0.5, 0.5, 0.5}));
+    EXPECT_FALSE(chart.overlayFits()[0]->testItemAttribute(QwtPlotItem::Legend));
+    EXPECT_FALSE(chart.residualCurve()->isVisible());
+    for (QwtPlotItem* item : chart.curvePane()->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        const bool series = std::count(chart.overlayPoints().begin(), chart.overlayPoints().end(), item) +
+                            std::count(chart.overlayFits().begin(), chart.overlayFits().end(), item);
+        EXPECT_TRUE(series || !item->isVisible())
+            << item->title().text().toStdString() << " of the one curve drawn with a series";
+    }
+
+    // On a logarithmic axis the value that is not positive is left out, as for one curve.
+    chart.setLogarithmic(true);
+    EXPECT_EQ(ys(chart.overlayPoints()[1]), (std::vector<double>{3, 4}));
+    // The one curve again: the series' curves go.
+    chart.setData(twoPeaks());
+    EXPECT_TRUE(chart.overlayPoints().empty());
+    EXPECT_TRUE(chart.residualCurve()->isVisible());
+    EXPECT_EQ(chart.curves().size(), 5u);
 }
 
 TEST(FitChart, HidingAPeakLeavesTheOthersAndTheSum)
@@ -247,6 +291,8 @@ TEST_F(FitChartFiles, PlotFromDataAloneForTheCommandLine)
     EXPECT_TRUE(contents(path("plot.pdf")).startsWith("%PDF-"));
     EXPECT_THROW(tsc::fitchart::renderFitPlot(twoPeaks(), path("plot.bmp").toStdString()),
                  tsc::fitchart::FitChartError);
+    tsc::fitchart::renderFitPlot(twoFiles(), path("series.png").toStdString(), {400, 300});
+    EXPECT_EQ(QImage::fromData(contents(path("series.png")), "PNG").size(), QSize(400, 300));
 }
 
 } // namespace
