@@ -8,7 +8,6 @@
 #include <qwt_legend_data.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
-#include <qwt_plot_grid.h>
 #include <qwt_plot_layout.h>
 #include <qwt_plot_legenditem.h>
 #include <qwt_plot_marker.h>
@@ -19,6 +18,7 @@
 #include <qwt_symbol.h>
 #include <qwt_text.h>
 
+#include "ChartPane.h"
 #include "output/Chart1.h"
 #include "platform/FormatFloat.h"
 #include "platform/ChartZoomer.h"
@@ -33,20 +33,6 @@ namespace {
 constexpr std::size_t kMostSymbols = 2000;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QwtPlot* newPane(QWidget* parent)
-{
-    auto* pane = new QwtPlot(parent);
-    pane->setAutoReplot(false);
-    pane->setCanvasBackground(Qt::white);
-    auto* grid = new QwtPlotGrid;
-    grid->setPen(QColor(0xD0, 0xD0, 0xD0), 0, Qt::DotLine);
-    grid->attach(pane);
-    const QFont font = chartFont();
-    for (const QwtPlot::Axis axis : {QwtPlot::yLeft, QwtPlot::xBottom})
-        pane->setAxisFont(axis, font);
-    return pane;
-}
 
 QwtPlotCurve* newCurve(QwtPlot* pane, const QString& title, const QPen& pen)
 {
@@ -103,8 +89,8 @@ QColor peakColor(int index)
 FitChart::FitChart(QWidget* parent)
     : QWidget(parent), separators_(LocaleSeparators{".", ","})
 {
-    curvePane_ = newPane(this);
-    residualPane_ = newPane(this);
+    curvePane_ = newChartPane(this);
+    residualPane_ = newChartPane(this);
     curvePane_->setObjectName(QStringLiteral("curvePane"));
     residualPane_->setObjectName(QStringLiteral("residualPane"));
 

@@ -8,11 +8,11 @@
 #include <qwt_interval_symbol.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
-#include <qwt_plot_grid.h>
 #include <qwt_plot_intervalcurve.h>
 #include <qwt_scale_draw.h>
 #include <qwt_symbol.h>
 
+#include "ChartPane.h"
 #include "output/Chart1.h"
 #include "platform/FormatFloat.h"
 #include "platform/ValueFormatScaleDraw.h"
@@ -22,19 +22,6 @@ namespace tsc::fitchart {
 namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QwtPlot* newPane(QWidget* parent)
-{
-    auto* pane = new QwtPlot(parent);
-    pane->setAutoReplot(false);
-    pane->setCanvasBackground(Qt::white);
-    auto* grid = new QwtPlotGrid;
-    grid->setPen(QColor(0xD0, 0xD0, 0xD0), 0, Qt::DotLine);
-    grid->attach(pane);
-    for (const QwtPlot::Axis axis : {QwtPlot::yLeft, QwtPlot::xBottom})
-        pane->setAxisFont(axis, chartFont());
-    return pane;
-}
 
 // Points joined by a line, each a filled circle.
 QwtPlotCurve* newPoints(QwtPlot* pane, const QColor& color)
@@ -84,8 +71,8 @@ void setPoints(QwtPlotCurve* curve, QwtPlotIntervalCurve* bars, const std::vecto
 TstopChart::TstopChart(QWidget* parent)
     : QWidget(parent), separators_(LocaleSeparators{".", ","})
 {
-    peakPane_ = newPane(this);
-    energyPane_ = newPane(this);
+    peakPane_ = newChartPane(this);
+    energyPane_ = newChartPane(this);
     peakPane_->setObjectName(QStringLiteral("peakPane"));
     energyPane_->setObjectName(QStringLiteral("energyPane"));
     auto* layout = new QVBoxLayout(this);
