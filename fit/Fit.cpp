@@ -1,5 +1,6 @@
 #include "Fit.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "CountChoice.h"
@@ -12,6 +13,16 @@
 #include "Starts.h"
 
 namespace tsc::fit {
+
+namespace {
+
+// The answer's valley is worth more restarts than each count's on the way: on curves of
+// nine overlapping peaks (bench/fit/tld-like.py 1…10, nine given, no window) ten took the
+// worst FOM of the ten curves from 2.07 % to 1.83 % and the median from 1.21 % to 1.16 %,
+// for 16 % more iterations.
+constexpr int kAnswerRestarts = 10;
+
+} // namespace
 
 FitResult fitCurve(const FitInput& input)
 {
@@ -29,13 +40,14 @@ FitResult fitCurve(const FitInput& input)
     // search ran on a coarser curve) on every reading.
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
     Trial trial = choice.trial;
-    if (choice.chosen) {
+    {
         // A restart that fits better by moving a peak out of what was judged plausible
-        // (onto the window's edge, say) does not replace the count's fit.
-        Trial restarted = jitteredRestarts(p, trial, p.coarse, input.multiStarts,
+        // (onto the window's edge, say) does not replace a chosen count's fit.
+        const int restarts = input.multiStarts > 0 ? std::max(input.multiStarts, kAnswerRestarts) : 0;
+        Trial restarted = jitteredRestarts(p, trial, p.coarse, restarts,
                                            input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
                                            input.maxIterations);
-        if (!plausible(p, trial) || plausible(p, restarted))
+        if (!choice.chosen || !plausible(p, trial) || plausible(p, restarted))
             trial = std::move(restarted);
     }
     if (p.coarse.size() < p.data.size())
