@@ -2,6 +2,7 @@
 // list, and every bad line named by list and line.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,11 +66,11 @@ TEST_F(SeriesListFile, ReadsTheColumnsInAnyOrderAndDelimiter)
 TEST_F(SeriesListFile, NamesAreTakenFromTheListsFolder)
 {
     write("list.csv", "file\na.txt\n" + dir_ + "/b.txt\n-\n");
-    const std::string here = get_current_dir_name();
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
     const SeriesList list = readSeriesList("list.csv");
     const SeriesList nested = readSeriesList(dir_ + "/list.csv");
-    ASSERT_EQ(chdir(here.c_str()), 0);
+    std::filesystem::current_path(here);
     EXPECT_EQ(list.files, (std::vector<std::string>{"a.txt", dir_ + "/b.txt", "./-"}));
     EXPECT_EQ(nested.files, (std::vector<std::string>{dir_ + "/a.txt", dir_ + "/b.txt", dir_ + "/-"}));
     EXPECT_EQ(list.lines, (std::vector<std::size_t>{2, 3, 4}));
