@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "BackgroundModel.h"
@@ -11,6 +12,7 @@
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 #include "Refinement.h"
+#include "SeriesCountChoice.h"
 #include "SeriesModel.h"
 #include "SeriesPeak.h"
 
@@ -104,6 +106,7 @@ std::size_t medianCurve(const std::vector<FitResult>& singles, const std::vector
 struct Problem {
     std::vector<SeriesCurve> curves;
     std::vector<SeriesCurve> fileCurves; // the same in file order, for the result
+    CoarseSeries coarse;                 // the same on the coarse readings, for the count's choice
     std::vector<PeakModel> models;
     ParameterBox box;
     std::vector<std::size_t> reference; // the curves whose own fit has the series' count
@@ -185,8 +188,8 @@ double leftOver(const FitInput& in, const FitResult& r, double T, double yScale)
     return std::max(0.0, in.I[best] - r.fitted[best]) / yScale;
 }
 
-Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles, int count,
-              std::vector<std::vector<int>>& match)
+Problem setUp(const SeriesInput& in, const std::vector<Prepared>& prepared, const std::vector<FitResult>& singles,
+              int count, std::vector<std::vector<int>>& match)
 {
     Problem pr;
     const auto P = static_cast<std::size_t>(count);
@@ -207,20 +210,23 @@ Problem setUp(const SeriesInput& in, const std::vector<FitResult>& singles, int 
     }
     int offset = kSharedParameters * static_cast<int>(P);
     for (std::size_t k = 0; k < in.curves.size(); ++k) {
-        const Prepared prepared = prepareCurve(in.curves[k]);
+        const Prepared& curve = prepared[k];
         SeriesCurve c;
-        c.layout = prepared.layout;
+        c.layout = curve.layout;
         c.layout.models = pr.models;
         c.layout.background = singles[k].background.kind;
-        c.layout.frame = backgroundFrame(prepared, c.layout.background);
-        c.data = prepared.data;
-        c.yScale = prepared.yScale;
+        c.layout.frame = backgroundFrame(curve, c.layout.background);
+        c.data = curve.data;
+        c.yScale = curve.yScale;
         c.logRate = std::log(*in.curves[k].betaKPerMin / 60);
         c.offset = offset;
         offset += c.blockSize();
         pr.curves.push_back(c);
-        c.data = inFileOrder(prepared);
+        c.data = inFileOrder(curve);
         pr.fileCurves.push_back(c);
+        c.data = curve.coarse;
+        pr.coarse.curves.push_back(c);
+        pr.coarse.noise.push_back(curve.noise);
     }
     const auto n = static_cast<std::size_t>(offset);
     pr.box.values.assign(n, 0);
@@ -298,6 +304,8 @@ void sortByMaximum(Problem& pr, std::vector<std::vector<int>>& match)
     for (SeriesCurve& c : pr.curves)
         c.layout.models = pr.models;
     for (SeriesCurve& c : pr.fileCurves)
+        c.layout.models = pr.models;
+    for (SeriesCurve& c : pr.coarse.curves)
         c.layout.models = pr.models;
 }
 
@@ -425,6 +433,166 @@ FitResult curveResult(const SeriesInput& in, const Problem& pr, std::size_t k,
     return r;
 }
 
+// A count's series solved, its peaks in rising Tm.
+struct Solved {
+    Problem pr;
+    SolverSummary summary;
+    int iterations = 0;
+    std::vector<std::vector<int>> matches; // against the curves' own fits
+};
+
+// The series at `count` from `starts`: the single fits, or the same with one curve's fit at
+// this count in place of its own (a count no own fit has). The matches name the peaks of
+// the curves' own fits, `singles`.
+Solved solveAt(const SeriesInput& in, const std::vector<Prepared>& prepared, const std::vector<FitResult>& singles,
+               const std::vector<FitResult>& starts, int count, int threads)
+{
+    Solved s;
+    Problem& pr = s.pr;
+    pr = setUp(in, prepared, starts, count, s.matches);
+    s.matches = matchPeaks(singles, pr.box, pr.models);
+    // From the median energies, and from the first and the last curve with the series'
+    // count as they fitted alone: a series of overlapping peaks has local minima that one
+    // start can fall into; the least sum of squares is kept.
+    std::vector<ParameterBox> boxes = {pr.box};
+    for (std::size_t r : {pr.reference.front(), pr.reference.back()}) {
+        ParameterBox box = pr.box;
+        for (std::size_t p = 0; p < static_cast<std::size_t>(count); ++p)
+            placeShared(box, p, pr.models[p], starts[r].peaks[p], starts[pr.reference.front()].peaks[p],
+                        in.curves.front().nuRange);
+        if (std::none_of(boxes.begin(), boxes.end(), [&](const ParameterBox& b) { return b.values == box.values; }))
+            boxes.push_back(box);
+    }
+    double best = kInf;
+    for (ParameterBox& box : boxes) {
+        const SolverSummary tried = solveSeries(pr.curves, count, box, in.maxIterations, threads);
+        s.iterations += tried.iterations;
+        if (tried.failed)
+            continue;
+        const double squares = seriesSquares(pr.curves, box.values);
+        if (squares < best) {
+            best = squares;
+            s.summary = tried;
+            pr.box = box;
+        }
+    }
+    if (!(best < kInf))
+        throw FitError("no fit: the series could not be evaluated at the single fits' values");
+    sortByMaximum(pr, s.matches);
+    return s;
+}
+
+std::string peaksText(int n)
+{
+    return std::to_string(n) + (n == 1 ? " peak" : " peaks");
+}
+
+// The curve with a peak of its own whose largest reading is the largest: the one that
+// shows the most of a count.
+std::size_t brightestCurve(const SeriesInput& in, const std::vector<FitResult>& singles)
+{
+    std::size_t best = 0;
+    double most = -kInf;
+    for (std::size_t k = 0; k < singles.size(); ++k) {
+        const double top = *std::max_element(in.curves[k].I.begin(), in.curves[k].I.end());
+        if (!singles[k].peaks.empty() && top > most) {
+            best = k;
+            most = top;
+        }
+    }
+    return best;
+}
+
+bool exactSeries(const Problem& pr)
+{
+    int readings = 0;
+    for (const SeriesCurve& c : pr.curves)
+        readings += static_cast<int>(c.data.size());
+    return seriesSquares(pr.curves, pr.box.values) / readings <= kExactMeanSquares;
+}
+
+// The series at every count from the fewest peaks a curve's own fit chose to one more than
+// the most, rising until one is exact, into result.countsTried; the chosen one, or where every one
+// is refused the count most curves chose, with a warning.
+Solved chooseCount(const SeriesInput& in, const std::vector<Prepared>& prepared, SeriesResult& result, int threads)
+{
+    const std::vector<FitResult>& singles = result.singles;
+    result.commonCount = commonCount(singles);
+    if (result.commonCount == 0)
+        throw FitError("no curve of the series shows a peak");
+    result.criterion = in.curves.front().criterion;
+    int fewest = kMaxPeakCount, most = 0;
+    for (const FitResult& r : singles)
+        if (!r.peaks.empty()) {
+            fewest = std::min(fewest, static_cast<int>(r.peaks.size()));
+            most = std::max(most, static_cast<int>(r.peaks.size()));
+        }
+    // One more than any curve's own fit: all curves together may show a peak that none
+    // shows alone (within the inputs' largest count).
+    const int highest = std::max(most, std::min(most + 1, in.curves.front().maxPeaks));
+    // The counts no curve's own fit has, each from the brightest curve fitted alone at
+    // it: all of them at once, on every core.
+    const std::size_t bright = brightestCurve(in, singles);
+    std::vector<FitInput> alone;
+    std::vector<int> aloneCounts;
+    for (int n = fewest; n <= highest; ++n)
+        if (std::none_of(singles.begin(), singles.end(), [&](const FitResult& r) { return r.peaks.size() == static_cast<std::size_t>(n); })) {
+            alone.push_back(in.curves[bright]);
+            alone.back().peakCount = n;
+            aloneCounts.push_back(n);
+        }
+    const std::vector<FitOutcome> aloneFits = alone.empty() ? std::vector<FitOutcome>{} : fitMany(alone, in.threads);
+    std::vector<std::optional<Solved>> solved;
+    std::string commonError;
+    for (int n = fewest; n <= highest; ++n) {
+        SeriesCountTrial t;
+        t.count = n;
+        t.criterion = kInf;
+        try {
+            const auto at = std::find(aloneCounts.begin(), aloneCounts.end(), n);
+            if (at == aloneCounts.end()) {
+                solved.push_back(solveAt(in, prepared, singles, singles, n, threads));
+            } else {
+                const FitOutcome& o = aloneFits[static_cast<std::size_t>(at - aloneCounts.begin())];
+                if (!o.result)
+                    throw FitError(curveLabel(bright) + " fitted alone at " + peaksText(n) + ": " + o.error);
+                std::vector<FitResult> starts = singles;
+                starts[bright] = *o.result;
+                solved.push_back(solveAt(in, prepared, singles, starts, n, threads));
+            }
+            const Problem& pr = solved.back()->pr;
+            result.iterations += solved.back()->iterations;
+            t.fom = seriesFom(pr.curves, pr.box.values);
+            const SeriesWarning flaw = seriesImplausibility(pr.coarse, pr.box, n);
+            t.refusal = flaw.text;
+            t.curve = flaw.curve;
+            if (t.refusal.empty())
+                t.criterion = seriesCriterion(pr.coarse, pr.box, result.criterion);
+        } catch (const FitError& e) {
+            solved.resize(static_cast<std::size_t>(n - fewest + 1));
+            t.refusal = e.what();
+            if (n == result.commonCount)
+                commonError = e.what();
+        }
+        result.countsTried.push_back(t);
+        // An exact series leaves nothing for another peak to describe.
+        const int best = chooseSeriesCount(result.countsTried);
+        if (best >= 0 && exactSeries(solved[static_cast<std::size_t>(best)]->pr))
+            break;
+    }
+    int chosen = chooseSeriesCount(result.countsTried);
+    if (chosen < 0) {
+        chosen = result.commonCount - fewest;
+        if (!solved[static_cast<std::size_t>(chosen)])
+            throw FitError(commonError);
+        result.warnings.push_back({-1, "no count from " + std::to_string(fewest) + " to " +
+                                           std::to_string(result.countsTried.back().count) +
+                                           " holds shared peaks the data show: the count most curves chose, " +
+                                           std::to_string(result.commonCount) + ", stands"});
+    }
+    return std::move(*solved[static_cast<std::size_t>(chosen)]);
+}
+
 } // namespace
 
 SeriesResult fitSeries(const SeriesInput& in)
@@ -449,44 +617,21 @@ SeriesResult fitSeries(const SeriesInput& in)
     result.singles = singleFits(inputs, in.threads, all);
     result.singleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     result.peakCountChosen = !in.peakCount;
-    const int count = in.peakCount ? *in.peakCount : commonCount(result.singles);
-    if (count == 0)
-        throw FitError("no curve of the series shows a peak");
-    Problem pr = setUp(in, result.singles, count, result.matches);
+    std::vector<Prepared> prepared;
+    for (const FitInput& f : in.curves)
+        prepared.push_back(prepareCurve(f));
     // The series' solves share the cores among the curves' residuals; more threads than
     // curves would idle.
     const int threads = static_cast<int>(std::min<std::size_t>(
-        in.threads ? in.threads : std::max(1u, std::thread::hardware_concurrency()), pr.curves.size()));
+        in.threads ? in.threads : std::max(1u, std::thread::hardware_concurrency()), in.curves.size()));
+    Solved solved = in.peakCount ? solveAt(in, prepared, result.singles, result.singles, *in.peakCount, threads)
+                                 : chooseCount(in, prepared, result, threads);
+    Problem& pr = solved.pr;
+    const SolverSummary summary = solved.summary;
+    result.matches = solved.matches;
     const int P = static_cast<int>(pr.models.size());
-    // From the median energies, and from the first and the last curve with the series'
-    // count as they fitted alone: a series of overlapping peaks has local minima that one
-    // start can fall into; the least sum of squares is kept.
-    std::vector<ParameterBox> starts = {pr.box};
-    for (std::size_t r : {pr.reference.front(), pr.reference.back()}) {
-        ParameterBox box = pr.box;
-        for (std::size_t p = 0; p < static_cast<std::size_t>(P); ++p)
-            placeShared(box, p, pr.models[p], result.singles[r].peaks[p], result.singles[pr.reference.front()].peaks[p],
-                        in.curves.front().nuRange);
-        if (std::none_of(starts.begin(), starts.end(), [&](const ParameterBox& b) { return b.values == box.values; }))
-            starts.push_back(box);
-    }
-    SolverSummary summary;
-    double best = kInf;
-    for (ParameterBox& box : starts) {
-        const SolverSummary tried = solveSeries(pr.curves, P, box, in.maxIterations, threads);
-        result.iterations += tried.iterations;
-        if (tried.failed)
-            continue;
-        const double squares = seriesSquares(pr.curves, box.values);
-        if (squares < best) {
-            best = squares;
-            summary = tried;
-            pr.box = box;
-        }
-    }
-    if (!(best < kInf))
-        throw FitError("no fit: the series could not be evaluated at the single fits' values");
-    sortByMaximum(pr, result.matches);
+    if (in.peakCount)
+        result.iterations += solved.iterations;
     result.converged = summary.converged;
     for (const SeriesCurve& c : pr.curves)
         result.readings += static_cast<int>(c.data.size());
@@ -582,6 +727,10 @@ SeriesResult fitSeries(const SeriesInput& in)
         result.curves.push_back(std::move(r));
     }
     result.fom = 100 * absSum / fittedSum;
+    // The chosen count's line is the result's own, to the last digit.
+    for (SeriesCountTrial& t : result.countsTried)
+        if (t.count == P)
+            t.fom = result.fom;
     std::vector<double> betas;
     for (const FitInput& f : in.curves)
         betas.push_back(*f.betaKPerMin);
@@ -600,6 +749,25 @@ SeriesResult fitSeries(const SeriesInput& in)
             if (std::any_of(rates.begin(), rates.end(), [&](double b) { return b != rates.front(); }))
                 line = heatingRateOfMaxima(Tm, rates, constantsOf(in.curves.front().constants));
             result.heatingRates.push_back(line);
+        }
+    // A peak only one curve has charge of, among curves with charge: the others do not
+    // show it, and it may be that curve's own trap rather than a shared one.
+    std::vector<std::vector<char>> charged;
+    std::vector<char> anyCharge(pr.curves.size(), 0);
+    for (int p = 0; p < P; ++p) {
+        charged.push_back(chargedCurves(pr.coarse, pr.box, p));
+        for (std::size_t k = 0; k < anyCharge.size(); ++k)
+            anyCharge[k] = anyCharge[k] || charged.back()[k];
+    }
+    if (std::count(anyCharge.begin(), anyCharge.end(), 1) > 1)
+        for (int p = 0; p < P; ++p) {
+            const std::vector<char>& c = charged[static_cast<std::size_t>(p)];
+            if (std::count(c.begin(), c.end(), 1) != 1)
+                continue;
+            const auto k = static_cast<std::size_t>(std::find(c.begin(), c.end(), 1) - c.begin());
+            result.warnings.push_back({static_cast<int>(k), curveLabel(k) + ": the only curve with " + peakLabel(p) +
+                                                                "'s charge: the others do not show it, and one set of "
+                                                                "parameters may not describe the series"});
         }
     if (!summary.converged)
         result.warnings.push_back({-1, "the series fit did not converge: " + summary.message});

@@ -11,12 +11,21 @@
 //
 // The starts are the single-curve fits (fitMany). The peak count is in.peakCount when
 // given (a curve that does not show it fitted at the count it shows); otherwise each
-// curve's own fit chooses one and the series takes the count most curves with a peak chose
-// (the larger of a tie). The shared starts are those of the curve with that count whose
-// energy is the median; a curve with that count matches its peaks in rising Tm, another
-// each of its peaks to the nearest maximum the shared starts predict at its rate, and a
-// peak it lacks starts from what its own fit leaves there (a dark curve: from 0). Each
-// curve keeps the background kind its own fit chose.
+// curve's own fit chooses one, and the series is fitted at every count from the fewest
+// peaks a curve's own fit chose to one more than the most (rising until one fits exactly)
+// and one of them chosen on all curves together (SeriesCountChoice.h): the joint
+// criterion, the joint FOM and the shared peaks' plausibility. A count no curve's own fit
+// has starts from the brightest curve fitted alone at that count. Where no count is
+// plausible, the count most curves with a peak chose (the larger of a tie) stands, with a
+// warning. Four rates of two overlapping peaks, the second filled only before the fastest
+// run, so that the three slow curves' own fits show one peak (the vote: 1):
+//   r.peaks.size() -> 2, r.countsTried -> {{1, 48.2 %, ∞, "peak 1's ν is on a bound of its window"},
+//       {2, 3.37 %, 672.8, ""}, {3, 3.37 %, ∞, "peak 1 is lower than three times the noise on every curve"}}
+// The shared starts are those of the curve with that count whose energy is the median; a
+// curve with that count matches its peaks in rising Tm, another each of its peaks to the
+// nearest maximum the shared starts predict at its rate, and a peak it lacks starts from
+// what its own fit leaves there (a dark curve: from 0). Each curve keeps the background
+// kind its own fit chose.
 //
 // The frequency shared is the model's ν of FitTypes.h: for first order and OTOR the trap's
 // s, the same at any dose; for general and mixed order it contains the trapped charge
@@ -66,6 +75,15 @@ struct SeriesWarning {
     std::string text; // e.g. "curve 3: FOM 4.1 % with the shared parameters, 0.9 % alone: …"
 };
 
+// One count the series was fitted at while its count was chosen.
+struct SeriesCountTrial {
+    int count = 0;
+    double fom = kNotAvailable;  // the joint FOM, %
+    double criterion = kNotAvailable; // joint BIC or AIC (SeriesCountChoice.h); ∞ where refused
+    std::string refusal;         // why it was refused, "" where it was not
+    int curve = -1;              // the curve the refusal names, 0-based; −1 for none
+};
+
 struct SeriesResult {
     std::vector<SeriesPeak> peaks; // in rising Tm
     // The correlations of the shared free parameters, named "peak 1 Et", "peak 1 ln nu",
@@ -91,6 +109,12 @@ struct SeriesResult {
     double singleSeconds = 0; // of that, the single fits that give the starts
     bool converged = false;
     bool peakCountChosen = false;
+    // How a chosen count was chosen: every count tried, rising, by the criterion of the
+    // first curve's input; the count most curves with a peak chose alone. Empty (0) for a
+    // given count.
+    std::vector<SeriesCountTrial> countsTried;
+    Criterion criterion = Criterion::Bic;
+    int commonCount = 0;
     // Per peak, the heating-rate method through the single fits' Tm (ln(Tm²/β′) against
     // 1/(kTm)) of the curves that have it; empty when the curves share one rate, a result
     // without Tm for a peak fewer than two rates show.

@@ -1,5 +1,6 @@
 #include "SeriesReport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FitReport.h"
@@ -78,6 +79,51 @@ std::string unitOf(const SeriesReport& report)
     return report.signalUnit.empty() ? std::string(kArbitraryUnit) : report.signalUnit;
 }
 
+std::string peaksText(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " peak" : " peaks");
+}
+
+// As a single fit's report says how its count came about (FitReport.cpp), on every file
+// together: "3 peaks (chosen by joint BIC from 2 to 4: -1250.5 -1602.25 inf)".
+std::string countText(const fit::SeriesResult& r, std::string_view separator)
+{
+    const std::string peaks = peaksText(r.peaks.size());
+    if (!r.peakCountChosen)
+        return peaks + " (as given)";
+    if (r.countsTried.empty())
+        return peaks + " (the count most files chose)";
+    const std::string range = std::to_string(r.countsTried.front().count) + " to " +
+                              std::to_string(r.countsTried.back().count);
+    const bool refused = std::none_of(r.countsTried.begin(), r.countsTried.end(),
+                                      [](const fit::SeriesCountTrial& t) { return t.refusal.empty(); });
+    if (refused)
+        return peaks + " (the count most files chose; every count from " + range + " refused)";
+    std::string text = peaks + " (chosen by joint " + fit::criterionName(r.criterion) + " from " + range + ":";
+    for (const fit::SeriesCountTrial& t : r.countsTried)
+        text += " " + plain(t.criterion, separator);
+    return text + ")";
+}
+
+// Each count tried with its joint FOM and criterion, or why it was refused.
+std::string countsTable(const SeriesReport& report, std::string_view separator)
+{
+    const fit::SeriesResult& r = *report.result;
+    const std::string criterion = fit::criterionName(r.criterion);
+    std::string out = "\ncounts tried (joint FOM and " + criterion +
+                      " over every file; the count most files chose alone: " + std::to_string(r.commonCount) +
+                      "):\n";
+    for (const fit::SeriesCountTrial& t : r.countsTried) {
+        out += "  " + peaksText(static_cast<std::size_t>(t.count)) + ": FOM " + plain(t.fom, separator) + " %";
+        out += t.refusal.empty() ? ", " + criterion + " " + plain(t.criterion, separator)
+                                 : ", refused: " + escapedText(seriesWarningText({t.curve, t.refusal}, report.names));
+        if (static_cast<std::size_t>(t.count) == r.peaks.size())
+            out += " (fitted)";
+        out += "\n";
+    }
+    return out;
+}
+
 } // namespace
 
 std::string seriesWarningText(const fit::SeriesWarning& warning, const std::vector<std::string>& names)
@@ -98,12 +144,13 @@ std::string seriesTable(const SeriesReport& report, std::string_view separator)
     const bool amperes = unit == "A";
     const std::size_t P = r.peaks.size();
     std::string out = "series of " + std::to_string(report.names.size()) + " files fitted together: " +
-                      std::to_string(r.readings) + " points, " + std::to_string(P) +
-                      (P == 1 ? " peak" : " peaks") + (r.peakCountChosen ? " (the count most files chose)" : " (as given)") +
+                      std::to_string(r.readings) + " points, " + countText(r, separator) +
                       " with Et, ν and order shared, " + std::to_string(r.freeParameters) + " free parameters\n";
     out += "joint FOM " + plain(r.fom, separator) + " %, reduced χ² " + plain(r.reducedChiSquare, separator) +
            " (scaled signal), " + std::to_string(r.iterations) + " iterations, " + plain(r.seconds, separator) +
            " s (the single fits " + plain(r.singleSeconds, separator) + " s), " + (r.converged ? "converged" : "not converged") + "\n";
+    if (!r.countsTried.empty())
+        out += countsTable(report, separator);
     for (std::size_t p = 0; p < P; ++p) {
         const fit::SeriesPeak& peak = r.peaks[p];
         out += "\nshared peak " + std::to_string(p + 1) + ": " + fit::modelName(peak.model) + "\n";
@@ -195,6 +242,13 @@ std::string seriesJson(const SeriesReport& report)
         rates.push_back(joined({field("Et", json(h.Et)), field("nu", json(h.nu)), field("Tm", joined(tm, '[', ']'))},
                                '{', '}'));
     }
+    std::vector<std::string> counts, values, foms, refusals;
+    for (const fit::SeriesCountTrial& t : r.countsTried) {
+        counts.push_back(std::to_string(t.count));
+        values.push_back(jsonNumber(t.criterion));
+        foms.push_back(jsonNumber(t.fom));
+        refusals.push_back(t.refusal.empty() ? "null" : jsonString(seriesWarningText({t.curve, t.refusal}, report.names)));
+    }
     for (const fit::SeriesWarning& w : r.warnings)
         warnings.push_back(joined({field("file", w.curve < 0 ? "null" : jsonString(report.names[static_cast<std::size_t>(w.curve)])),
                                    field("text", jsonString(seriesWarningText(w, report.names)))},
@@ -220,7 +274,12 @@ std::string seriesJson(const SeriesReport& report)
          field("freeParameters", std::to_string(r.freeParameters)), field("fom", jsonNumber(r.fom)),
          field("reducedChiSquare", jsonNumber(r.reducedChiSquare)), field("iterations", std::to_string(r.iterations)),
          field("seconds", jsonNumber(r.seconds)), field("singleSeconds", jsonNumber(r.singleSeconds)), field("converged", r.converged ? "true" : "false"),
-         field("peakCountChosen", r.peakCountChosen ? "true" : "false"), field("peaks", joined(peaks, '[', ']')),
+         field("peakCountChosen", r.peakCountChosen ? "true" : "false"),
+         field("criterion", r.countsTried.empty() ? "null" : jsonString(fit::criterionName(r.criterion))),
+         field("criterionCounts", joined(counts, '[', ']')), field("criterionValues", joined(values, '[', ']')),
+         field("criterionFoms", joined(foms, '[', ']')), field("criterionRefusals", joined(refusals, '[', ']')),
+         field("commonCount", r.countsTried.empty() ? "null" : std::to_string(r.commonCount)),
+         field("peaks", joined(peaks, '[', ']')),
          field("correlations", joined({field("names", joined(correlationNames, '[', ']')),
                                        field("matrix", joined(rows, '[', ']'))},
                                       '{', '}')),

@@ -601,8 +601,9 @@ TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
         {"LANG=C"});
     ASSERT_EQ(other.exitCode, 0);
     files.push_back(file("other.txt", other.out));
+    // Held to one peak, the fourth file's FOM tells.
     const ProgramResult r = fit({"--global", files[0], files[1], files[2], files[3], "--beta", "1,2,4,8",
-                                 "--background", "none"});
+                                 "--background", "none", "--peaks", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::size_t warnings = r.out.find("\nwarnings:\n");
     ASSERT_NE(warnings, std::string::npos) << r.out;
@@ -610,6 +611,15 @@ TEST_F(FitProgram, GlobalFitWarnsOfTheFileOneSetOfParametersDoesNotDescribe)
     ASSERT_NE(line, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" fitted alone: one set of parameters does not describe it\n", line), std::string::npos)
         << r.out;
+    // Left to choose the count, the series gives that file a peak no other file has.
+    const ProgramResult chosen = fit({"--global", files[0], files[1], files[2], files[3], "--beta", "1,2,4,8",
+                                      "--background", "none"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("\nwarnings:\n  " + files[3] +
+                              ": the only curve with peak 1's charge: the others do not show it, and one set of "
+                              "parameters may not describe the series\n"),
+              std::string::npos)
+        << chosen.out;
 }
 
 TEST_F(FitProgram, GlobalFitNamesTheFileThatStopsTheSeries)

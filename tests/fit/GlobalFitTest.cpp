@@ -159,8 +159,10 @@ TEST(GlobalFit, ExactGeneralAndMixedOrderSeriesComeBack)
 }
 
 // Four rates of overlapping peaks with 1 % noise from a fixed seed: the traps at
-// 369, 413 and 442 K at 1 K/min, the first two or all three.
-SeriesInput noisySeries(int peaks, PeakModel model, double order, unsigned seed)
+// 369, 413 and 442 K at 1 K/min, the first two or all three, at the given count. Each
+// curve's charge of each trap is the trap's own, or charges[curve][trap] where given.
+SeriesInput noisySeries(int peaks, PeakModel model, double order, unsigned seed,
+                        const std::vector<std::vector<double>>& charges = {})
 {
     struct Trap {
         double E, logNu, charge;
@@ -169,14 +171,17 @@ SeriesInput noisySeries(int peaks, PeakModel model, double order, unsigned seed)
     std::mt19937_64 random(seed);
     SeriesInput in;
     const double T0 = 250;
-    for (double beta : {1.0, 2.52, 6.35, 16.0}) {
+    const double rates[] = {1.0, 2.52, 6.35, 16.0};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double beta = rates[k];
         std::vector<double> T, I(251, 0.0);
         for (int i = 0; i <= 250; ++i)
             T.push_back(T0 + 1.2 * i);
         for (int p = 0; p < peaks; ++p) {
             const Trap& t = traps[p];
+            const double charge = charges.empty() ? t.charge : charges[k][static_cast<std::size_t>(p)];
             const double Tm = maximumTemperature(model, t.E, t.logNu - std::log(beta / 60), order, T0, kToolEv);
-            const double Im = t.charge * beta / 60 / PeakCurve<double>(model, Tm, 1, t.E, order, T0, kToolEv).area();
+            const double Im = charge * beta / 60 / PeakCurve<double>(model, Tm, 1, t.E, order, T0, kToolEv).area();
             const PeakCurve<double> peak(model, Tm, Im, t.E, order, T0, kToolEv);
             for (std::size_t i = 0; i < T.size(); ++i)
                 I[i] += peak.value(T[i]);
@@ -227,6 +232,40 @@ TEST(GlobalFit, WidensTheErrorsOfAnEnergyWhoseValleyBends)
     }
 }
 
+TEST(GlobalFit, ChoosesTheCountOnAllCurvesTogether)
+{
+    // Two first-order peaks at four rates with 1 % noise: every curve shows both, and the
+    // series tries one more and keeps two.
+    SeriesInput both = noisySeries(2, PeakModel::FirstOrder, 1, 3);
+    both.peakCount.reset();
+    const SeriesResult r = fitSeries(both);
+    ASSERT_EQ(r.peaks.size(), 2u);
+    EXPECT_TRUE(r.peakCountChosen);
+    EXPECT_EQ(r.commonCount, 2);
+    ASSERT_EQ(r.countsTried.size(), 2u);
+    EXPECT_EQ(r.countsTried[0].count, 2);
+    EXPECT_EQ(r.countsTried[1].count, 3);
+    EXPECT_EQ(r.countsTried[0].refusal, "");
+    EXPECT_TRUE(std::isfinite(r.countsTried[0].criterion));
+    EXPECT_EQ(r.countsTried[0].fom, r.fom);
+    EXPECT_NEAR(r.peaks[0].Et.value, 0.80, 3 * r.peaks[0].Et.error);
+    EXPECT_NEAR(r.peaks[1].Et.value, 0.90, 3 * r.peaks[1].Et.error);
+
+    // The second trap filled only before the fastest run: the three slow curves show one
+    // peak in their noise, the vote would take one, and the series all together two.
+    SeriesInput late = noisySeries(2, PeakModel::FirstOrder, 1, 3, {{1, 0.01}, {1, 0.01}, {1, 0.01}, {1, 1.5}});
+    late.peakCount.reset();
+    const SeriesResult v = fitSeries(late);
+    EXPECT_EQ(v.commonCount, 1);
+    ASSERT_EQ(v.peaks.size(), 2u);
+    ASSERT_GE(v.countsTried.size(), 2u);
+    EXPECT_EQ(v.countsTried[0].count, 1);
+    EXPECT_EQ(v.countsTried[1].count, 2);
+    EXPECT_LT(v.countsTried[1].criterion, v.countsTried[0].criterion);
+    EXPECT_LE(v.countsTried[1].fom, 0.9 * v.countsTried[0].fom);
+    EXPECT_NEAR(v.peaks[1].Et.value, 0.90, 3 * v.peaks[1].Et.error);
+}
+
 TEST(GlobalFit, WarnsOfACurveTheSharedParametersDoNotDescribe)
 {
     // Three rates of one trap, and a fourth curve of another trap at a peak temperature
@@ -239,12 +278,25 @@ TEST(GlobalFit, WarnsOfACurveTheSharedParametersDoNotDescribe)
     }
     const auto odd = exactCurve({{"1.2", "1e14", "10e12"}}, "200", "420", "8");
     in.curves.push_back(inputOf(odd.T, odd.I, 8));
-    const SeriesResult r = fitSeries(in);
+    // Held to one peak, the fourth curve's FOM tells.
+    SeriesInput one = in;
+    one.peakCount = 1;
+    const SeriesResult r = fitSeries(one);
     bool warned = false;
     for (const SeriesWarning& w : r.warnings)
         warned = warned || (w.curve == 3 && w.text.find("curve 4: FOM ") == 0 &&
                             w.text.find("one set of parameters does not describe it") != std::string::npos);
     EXPECT_TRUE(warned);
+    // Left to choose, the series gives the odd curve a peak of its own, which no other
+    // curve has charge of.
+    const SeriesResult chosen = fitSeries(in);
+    ASSERT_EQ(chosen.peaks.size(), 2u);
+    std::vector<std::string> texts;
+    for (const SeriesWarning& w : chosen.warnings)
+        if (w.curve == 3)
+            texts.push_back(w.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"curve 4: the only curve with peak 1's charge: the others do not "
+                                              "show it, and one set of parameters may not describe the series"});
 }
 
 TEST(GlobalFit, DoseSeriesGivesEachCurvesChargeAndADarkCurveNone)
@@ -265,6 +317,10 @@ TEST(GlobalFit, DoseSeriesGivesEachCurvesChargeAndADarkCurveNone)
     ASSERT_EQ(r.peaks.size(), 1u);
     EXPECT_NEAR(r.peaks[0].Et.value, 0.8, 0.8e-6);
     EXPECT_TRUE(r.peakCountChosen);
+    // The dark curve's missing charge refuses no count: one peak, exact, ends the search.
+    ASSERT_EQ(r.countsTried.size(), 1u);
+    EXPECT_EQ(r.countsTried[0].count, 1);
+    EXPECT_EQ(r.countsTried[0].refusal, "");
     EXPECT_TRUE(r.heatingRates.empty());
     ASSERT_EQ(r.matches.size(), 3u);
     EXPECT_EQ(r.matches[2][0], -1);
@@ -274,6 +330,27 @@ TEST(GlobalFit, DoseSeriesGivesEachCurvesChargeAndADarkCurveNone)
         EXPECT_NEAR(r.curves[k].peaks[0].Nt->value, Nt[k], 1e-6 * 10e12) << "curve " << k + 1;
     }
     EXPECT_TRUE(r.warnings.empty()) << r.warnings.front().text;
+}
+
+TEST(GlobalFit, RefusesASeriesOfBackgroundAlone)
+{
+    // A dark current, a linear rise and a black body's exponential: no curve shows a
+    // peak, so there is no count to share.
+    SeriesInput in;
+    const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", "2");
+    for (int k = 0; k < 3; ++k) {
+        FitInput f = inputOf(curve.T, curve.I, 2);
+        f.automaticBackground = true;
+        for (std::size_t i = 0; i < f.T.size(); ++i)
+            f.I[i] = k == 0 ? 1e-13 : k == 1 ? 1e-13 * (1 + (f.T[i] - 200) / 100) : 1e-13 * std::exp((f.T[i] - 420) / 40);
+        in.curves.push_back(f);
+    }
+    try {
+        const SeriesResult r = fitSeries(in);
+        ADD_FAILURE() << "a series of background fitted with " << r.peaks.size() << " peaks";
+    } catch (const FitError& e) {
+        EXPECT_STREQ(e.what(), "no curve of the series shows a peak");
+    }
 }
 
 TEST(GlobalFit, RefusesASeriesItCannotFit)

@@ -185,7 +185,7 @@ TEST_F(SeriesView, FittedTogetherEveryFileSharesOneEnergy)
     window.exportFile(FileRequest::SeriesReportText, report);
     window.exportFile(FileRequest::ReportJson, json);
     const QString table = QString::fromUtf8(read(report));
-    EXPECT_TRUE(table.startsWith(u("series of 3 files fitted together: 773 points, 1 peak (the count most files chose)")))
+    EXPECT_TRUE(table.startsWith(u("series of 3 files fitted together: 773 points, 1 peak (chosen by joint BIC from 1 to 1: -31499.2)")))
         << table.toStdString();
     EXPECT_TRUE(table.contains(u("\nshared peak 1: first order\n  Et     0.8")));
     EXPECT_TRUE(table.contains(u("  ") + dir.filePath("b1.csv") + u(": β 1 K/min, FOM ")));
