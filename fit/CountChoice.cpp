@@ -16,9 +16,6 @@ namespace tsc::fit {
 
 namespace {
 
-// One more peak must bring the FOM down by at least this share to be taken: below it, the
-// peak describes the model's error or the noise rather than a trap.
-constexpr double kMaterialFomShare = 0.1;
 
 // Two peaks closer than this share of the narrower one's full width at half height are
 // one to the data: their sum is a single peak of another shape, within the noise.
@@ -221,7 +218,7 @@ PeakFlaw flawOf(const Prepared& p, const Trial& t)
         const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), Tm) - p.coarse.T.begin();
         const auto i = static_cast<std::size_t>(
             std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1));
-        if (!box.fixed[j + kIm] && box.values[j + kIm] < 3 * p.noise[i])
+        if (!box.fixed[j + kIm] && box.values[j + kIm] < kNoiseHeights * p.noise[i])
             return {static_cast<int>(k), label(k) + " is lower than three times the noise"};
         width[k] = chenWidth(Tm, Et, p.kEv);
         // Both its half heights among the readings: a peak that only rises at the end of

@@ -24,6 +24,13 @@
 
 namespace tsc::fit {
 
+// One more peak must bring the FOM down by at least this share to be taken: below it, the
+// peak describes the model's error or the noise rather than a trap.
+inline constexpr double kMaterialFomShare = 0.1;
+
+// A peak lower than this many times the noise where it stands is not one the data show.
+inline constexpr double kNoiseHeights = 3;
+
 struct CountChoice {
     Trial trial;
     bool chosen = false;       // the count was chosen, not given

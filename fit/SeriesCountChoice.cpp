@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CountChoice.h"
 #include "FitPipeline.h"
 #include "Refinement.h"
 #include "SeriesPeak.h"
@@ -10,15 +11,6 @@
 namespace tsc::fit {
 
 namespace {
-
-// One more peak must bring the joint FOM down by this share, as one curve's count choice
-// asks of its own (CountChoice.h): below it, the peak describes the model's error or the
-// noise rather than a trap.
-constexpr double kMaterialFomShare = 0.1;
-
-// A peak lower than this many times the noise where it stands is not one the data show
-// (as CountChoice.h refuses one on a single curve).
-constexpr double kNoiseHeights = 3;
 
 // A value within this share of its bounds' span of one of them is on it, as one curve's
 // plausibility reads its bounds.
