@@ -34,6 +34,8 @@ Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIt
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
+    if (maxIterations < p.input->maxIterations)
+        o.functionTolerance = kTrialFunctionTolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
     p.iterations += t.summary.iterations;

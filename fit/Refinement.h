@@ -11,12 +11,17 @@ namespace tsc::fit {
 // converges slowly, if at all, and the search needs its fit's size, not its last digits.
 // The answer is solved to the end afterwards.
 inline constexpr int kTrialIterations = 40;
+// ... and ends once an iteration gains less than this share of the cost (a hundredth of a
+// per cent): what is left decides neither between starts nor between counts, whose FOM must
+// fall by a tenth.
+inline constexpr double kTrialFunctionTolerance = 1e-4;
 
 // The solver's options for `c`: the input's iteration limit, the frequency window, the
 // cancel flag and the progress.
 SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c);
 
-// `c` solved on `data` from its values.
+// `c` solved on `data` from its values; with fewer iterations than the input's, as a
+// trial (kTrialFunctionTolerance).
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
 
 // Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
