@@ -36,6 +36,8 @@ Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIt
     o.maxIterations = maxIterations;
     if (maxIterations < p.input->maxIterations)
         o.functionTolerance = kTrialFunctionTolerance;
+    else if (&data == &p.coarse)
+        o.functionTolerance = kSearchFunctionTolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
     p.iterations += t.summary.iterations;
