@@ -35,9 +35,11 @@ Slope slopeOf(double value, const PeakJet& j)
     return s;
 }
 
-// The scaled G at one temperature, as a channel edge that the next channel may share.
+// The scaled G at one temperature and x = E/kT there, as a channel edge that the next
+// channel may share.
 struct Edge {
     Slope G;
+    double x = 0;
     bool known = false;
 };
 
@@ -47,7 +49,9 @@ class HandDerivedPeak {
 public:
     HandDerivedPeak(const PeakCurve<double>& plain, const PeakCurve<PeakJet>& curve, bool general,
                     double E, double T0, double kEv)
-        : general_(general), E_(E), T0_(T0), kEv_(kEv), xm_(slopeOf(plain.xm(), curve.xm())),
+        : general_(general), E_(E), T0_(T0), kEv_(kEv), perE_(1 / E), perKEv_(1 / kEv),
+          kEvOverE_(kEv / E),
+          xm_(slopeOf(plain.xm(), curve.xm())),
           sigma_(slopeOf(plain.sigma(), curve.sigma())),
           Gm_(slopeOf(plain.scaledGm(), curve.scaledGm())),
           Gs0_(slopeOf(plain.scaledG0(), curve.scaledG0())),
@@ -76,7 +80,7 @@ public:
         const double shift = xm_.a - x;
         if (shift > kPeakOverExponent)
             return;
-        const Slope s = shiftAt(T, shift);
+        const Slope s = shiftAt(x, shift);
         const Slope G = scaledG(T, x, s);
         Slope r;
         if (general_) {
@@ -111,30 +115,34 @@ public:
         const double lo = Ta < T0_ ? T0_ : Ta;
         if (Tb <= lo)
             return;
-        const double xa = E_ / (kEv_ * lo);
+        // The channel before left G and x at this channel's start.
+        const bool shared = Ga && lo == Ta && Ga->known;
+        const double xa = shared ? Ga->x : E_ / (kEv_ * lo);
         if (xm_.a - xa > kPeakOverExponent)
             return;
         const bool fromT0 = lo == T0_;
-        const Slope Glo = fromT0                               ? Gs0_
-                          : Ga && lo == Ta && Ga->known ? Ga->G
-                                                               : scaledG(lo, xa, shiftAt(lo, xm_.a - xa));
+        const Slope Glo = fromT0   ? Gs0_
+                          : shared ? Ga->G
+                                   : scaledG(lo, xa, shiftAt(xa, xm_.a - xa));
         const Slope Fa = fromT0 ? Slope{} : difference(Glo, Gs0_);
         const double xb = E_ / (kEv_ * Tb);
         const double shiftB = xm_.a - xb;
         const bool over = shiftB > kPeakOverExponent;
         Slope dF;
         if (!over) {
-            const Slope Ghi = scaledG(Tb, xb, shiftAt(Tb, shiftB));
+            const Slope Ghi = scaledG(Tb, xb, shiftAt(xb, shiftB));
             dF = difference(Ghi, Glo);
             if (Gb) {
                 Gb->G = Ghi;
+                Gb->x = xb;
                 Gb->known = true;
             }
         }
         const Slope rel = released(Fa, dF, over);
         value = area_.a * rel.a / (Tb - Ta);
+        const double perKelvin = 1 / (Tb - Ta);
         for (int k = 0; k < kPeakParameters; ++k)
-            d[k] = (area_.d[k] * rel.a + area_.a * rel.d[k]) / (Tb - Ta);
+            d[k] = (area_.d[k] * rel.a + area_.a * rel.d[k]) * perKelvin;
     }
 
 private:
@@ -162,16 +170,19 @@ private:
         return s;
     }
 
-    // xm − x at T (x = E/kT), with its slope.
-    Slope shiftAt(double T, double shift) const
+    // xm − x at x = E/kT, with its slope: dx/dE = x/E. The derivatives take the
+    // reciprocals of the peak's constants, so that a reading costs no division of its own
+    // beyond x.
+    Slope shiftAt(double x, double shift) const
     {
         Slope s = xm_;
         s.a = shift;
-        s.d[kEt] -= 1 / (kEv_ * T);
+        s.d[kEt] -= x * perE_;
         return s;
     }
 
-    // Gs(T) = T·h(x)·e^(xm − x), h = e^x·E₂(x), with its slope; dh/dx follows from h.
+    // Gs(T) = T·h(x)·e^(xm − x), h = e^x·E₂(x), with its slope; dh/dx = h − (1 − h)/x
+    // follows from h, and T·(dh/dx)·(dx/dE) = (dh/dx)/k.
     Slope scaledG(double T, double x, const Slope& shift) const
     {
         const double h = scaledE2(x);
@@ -180,7 +191,8 @@ private:
         G.a = T * h * e;
         for (int k = 0; k < kPeakParameters; ++k)
             G.d[k] = G.a * shift.d[k];
-        G.d[kEt] += e * scaledE2Derivative(x, h) / kEv_;
+        const double slope = h - (1 - h) * T * kEvOverE_;
+        G.d[kEt] += e * slope * perKEv_;
         return G;
     }
 
@@ -236,6 +248,7 @@ private:
 
     bool general_;
     double E_, T0_, kEv_;
+    double perE_, perKEv_, kEvOverE_; // 1/E, 1/k, k/E
     Slope xm_, sigma_, Gm_, Gs0_, area_;
     Slope b1_, q_, c1_, logM_; // general order: b − 1, b/(b − 1), (b − 1)σ, ln(1 + (b − 1)σFm)
 };

@@ -21,14 +21,15 @@ inline constexpr double kTrialFunctionTolerance = 1e-4;
 SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c);
 
 // A search's fit solved to the end on the coarse curve stops once an iteration gains less
-// than this share of the cost: a solve that creeps along a valley gains that much for
-// dozens of iterations, and the criterion moves by n·1e-8 (nothing beside its penalties).
-// The answer is polished on every reading with the solver's own tolerance.
-inline constexpr double kSearchFunctionTolerance = 1e-8;
+// than this share of the cost: a solve that creeps along a flat valley gains more than that
+// for dozens of iterations, and a step that gains δ·cost moves the parameters by about
+// √(δ·ν) of their standard errors (ν degrees of freedom: 2e-4 for 250 readings) and the
+// criterion by n·δ.
+inline constexpr double kSearchFunctionTolerance = 1e-10;
 
 // `c` solved on `data` from its values: with fewer iterations than the input's as a trial
-// (kTrialFunctionTolerance), on p.coarse as a search's (kSearchFunctionTolerance), else to
-// the solver's own tolerance.
+// (kTrialFunctionTolerance), on p.coarse as a search's (kSearchFunctionTolerance), else
+// (every reading of a longer curve) to the solver's own tolerance.
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
 
 // Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
