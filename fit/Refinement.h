@@ -3,6 +3,8 @@
 // values, and the robust refit. Every solve counts its iterations into Prepared::iterations
 // and stops at a cancel.
 
+#include <vector>
+
 #include "fit/FitPipeline.h"
 
 namespace tsc::fit {
@@ -31,6 +33,12 @@ inline constexpr double kSearchFunctionTolerance = 1e-10;
 // (kTrialFunctionTolerance), on p.coarse as a search's (kSearchFunctionTolerance), else
 // (every reading of a longer curve) to the solver's own tolerance.
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
+
+// Each configuration solved as solve() does, on p.threads threads at once where nothing
+// reports progress; trials[i] from configs[i], the same whatever the threads. A cancel
+// throws once the solves running have stopped.
+std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
+                             const CurveData& data, int maxIterations);
 
 // Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
 // exact fit: no measurement is that clean, and below it a fit's last digits (how far the
