@@ -5,6 +5,7 @@
 #include <ceres/jet.h>
 
 #include "FrequencyParameter.h"
+#include "PeakDerivatives.h"
 #include "PeakModel.h"
 #include "PeakReadings.h"
 
@@ -39,6 +40,10 @@ void peakContribution(const CurveLayout& layout, const CurveData& data, int peak
         const PeakCurve<double> curve(model, theta[kTm], theta[kIm], E, theta[kOrder],
                                       layout.T0, layout.kEv);
         peakReadings(curve, data, layout.channel, [&](std::size_t i, double v) { values[i] = v; });
+        return;
+    }
+    if (derivedByHand(model)) {
+        peakWithDerivatives(layout, data, peak, theta, values, jacobian);
         return;
     }
     const PeakJet Tm(theta[kTm], kTm), third(theta[kEt], kEt);

@@ -209,8 +209,8 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     solverOptions.linear_solver_type =
         data.size() > kNormalEquationsFrom ? ceres::DENSE_NORMAL_CHOLESKY : ceres::DENSE_QR;
     solverOptions.max_num_iterations = options.maxIterations;
+    solverOptions.function_tolerance = options.functionTolerance;
     // Tight enough that exact curves come back to far below 1e-6 of every parameter.
-    solverOptions.function_tolerance = 1e-15;
     solverOptions.gradient_tolerance = 1e-16;
     solverOptions.parameter_tolerance = 1e-14;
     solverOptions.logging_type = ceres::SILENT;

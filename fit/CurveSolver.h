@@ -31,6 +31,10 @@ struct SolverOptions {
     Loss loss = Loss::LeastSquares;
     double robustScale = 0; // Robust: residuals well beyond this count by their size
     int maxIterations = 200;
+    // The solve has converged once an iteration lowers the cost by less than this share of
+    // it. The default is tight enough that exact curves come back to far below 1e-6 of
+    // every parameter.
+    double functionTolerance = 1e-15;
     // Per peak, the window of L = ln(ν/β′ · 1 K) (FrequencyParameter.h): the solver then
     // moves L within it in place of E. Empty, or a NaN bound: E itself, in its own bounds.
     std::vector<std::pair<double, double>> logFrequencyBounds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "CountChoice.h"
 #include "FitFailure.h"
@@ -24,12 +25,14 @@ constexpr int kAnswerRestarts = 10;
 
 } // namespace
 
-FitResult fitCurve(const FitInput& input)
+FitResult fitCurve(const FitInput& input, unsigned threads)
 {
     const auto started = std::chrono::steady_clock::now();
     checkInput(input);
     stopIfCancelled(input);
-    const Prepared p = prepareCurve(input);
+    Prepared prepared = prepareCurve(input);
+    prepared.threads = threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    const Prepared& p = prepared;
     announce(p, FitStage::FindingPeaks, 0);
     const std::vector<PeakGuess> guesses = startingGuesses(p);
     stopIfCancelled(input);

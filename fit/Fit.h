@@ -22,7 +22,9 @@ namespace tsc::fit {
 // temperatures not finite and strictly rising, a signal not finite, a peak count outside
 // 1 … 15, a fixed parameter without a value, a start outside its bounds, β or the area
 // not positive. Throws FitCancelled (a FitError) when input.cancel turns true.
-FitResult fitCurve(const FitInput& input);
+// Independent solves (the restarts, a count's starts) run on `threads` threads (0: every
+// core) where input.progress is not set; the result is the same whatever their number.
+FitResult fitCurve(const FitInput& input, unsigned threads = 0);
 
 // The starts fitCurve begins from, one per peak found, in rising Tm: each peak's model,
 // Tm, Im (in the signal's unit), Et and, for general order, mixed order and OTOR, the order
@@ -42,6 +44,7 @@ using FitProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Fits every input independently on `threads` threads (0: every core), each outcome at
 // its input's index; the same inputs give the same outcomes whatever the thread count.
+// Threads beyond one a curve go to the curves' own solves (fitCurve).
 std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads = 0,
                                 const FitProgress& progress = {});
 

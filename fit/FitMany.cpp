@@ -13,14 +13,17 @@ std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned th
     std::vector<FitOutcome> outcomes(inputs.size());
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = threads;
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, inputs.size()));
+    // What the curves leave over goes to each curve's own solves.
+    const unsigned each = std::max(1u, cores / std::max(1u, threads));
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;
     std::mutex progressMutex;
     const auto work = [&] {
         for (std::size_t i = next++; i < inputs.size(); i = next++) {
             try {
-                outcomes[i].result = fitCurve(inputs[i]);
+                outcomes[i].result = fitCurve(inputs[i], each);
             } catch (const FitError& e) {
                 outcomes[i].error = e.what();
             } catch (const std::exception& e) {

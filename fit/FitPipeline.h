@@ -34,6 +34,7 @@ struct Prepared {
     // The window of L = ln(ν/β′ · 1 K) every free energy moves in; NaN: none.
     double logFrequencyLower = std::numeric_limits<double>::quiet_NaN();
     double logFrequencyUpper = std::numeric_limits<double>::quiet_NaN();
+    unsigned threads = 1;         // for solves that can run at once (solveEach)
     mutable FitProgressStep step; // where the fit is, for input->progress
     mutable int iterations = 0;   // solver iterations, every solve of the fit together
 };

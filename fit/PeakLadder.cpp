@@ -108,21 +108,23 @@ Trial PeakLadder::next(const Trial& below, int count)
     if (static_cast<int>(guesses_.size()) >= count)
         starts.emplace_back(guesses_.begin(), guesses_.begin() + count);
 
-    // Every start a few iterations, the two most promising of them a trial's.
-    std::vector<Trial> screened;
+    // Every start a few iterations, the two most promising of them a trial's; the starts
+    // of each stage at once.
+    std::vector<Configuration> configs;
     for (std::vector<PeakGuess>& s : starts)
-        screened.push_back(solve(p_, configure(p_, std::move(s), background_), p_.coarse,
-                                 kScreenIterations));
+        configs.push_back(configure(p_, std::move(s), background_));
+    std::vector<Trial> screened = solveEach(p_, std::move(configs), p_.coarse, kScreenIterations);
     std::stable_sort(screened.begin(), screened.end(),
                      [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
     if (screened.size() > kScreenKept)
         screened.resize(kScreenKept);
+    std::vector<Configuration> promising;
+    for (Trial& s : screened)
+        promising.push_back(std::move(s.config));
     Trial best;
-    for (Trial& s : screened) {
-        Trial t = solve(p_, std::move(s.config), p_.coarse, kTrialIterations);
+    for (Trial& t : solveEach(p_, std::move(promising), p_.coarse, kTrialIterations))
         if (t.squares < best.squares)
             best = std::move(t);
-    }
     if (std::isfinite(best.squares)) {
         best = solve(p_, std::move(best.config), p_.coarse, p_.input->maxIterations);
         best = jitteredRestarts(p_, std::move(best), p_.coarse,

@@ -209,6 +209,16 @@ public:
 
     const S& sigma() const { return sigma_; }
 
+    // The terms every reading shares (see the top of this file), for derivatives formed by
+    // hand from them (PeakDerivatives.h): xm, Gs(Tm) and Gs(T0), Fm = Gs(Tm) − Gs(T0), the
+    // order parameter in use (2 for second order) and area().
+    const S& xm() const { return xm_; }
+    const S& scaledGm() const { return Gm_; }
+    const S& scaledG0() const { return Gs0_; }
+    const S& Fm() const { return Fm_; }
+    const S& order() const { return order_; }
+    const S& totalArea() const { return area_; }
+
 private:
     // T·scaledE2(E/kT)·e^(xm − x).
     S scaledG(double T) const

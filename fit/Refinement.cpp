@@ -1,9 +1,12 @@
 #include "Refinement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace tsc::fit {
 
@@ -27,19 +30,72 @@ SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c)
     return o;
 }
 
-Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+namespace {
+
+// solve() but for the iteration count, which the caller adds: solves that run at once
+// must not share it.
+Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
     stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
+    if (maxIterations < p.input->maxIterations)
+        o.functionTolerance = kTrialFunctionTolerance;
+    else if (&data == &p.coarse)
+        o.functionTolerance = kSearchFunctionTolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
-    p.iterations += t.summary.iterations;
     t.squares = weightedSquares(layout, data, c.box.values);
     t.config = std::move(c);
     return t;
+}
+
+} // namespace
+
+Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+{
+    Trial t = solveAlone(p, std::move(c), data, maxIterations);
+    p.iterations += t.summary.iterations;
+    return t;
+}
+
+std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
+                             const CurveData& data, int maxIterations)
+{
+    std::vector<Trial> trials(configs.size());
+    // Progress is told from the fit's own thread only.
+    const std::size_t threads =
+        p.input->progress ? 1 : std::min<std::size_t>(p.threads, configs.size());
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < configs.size(); ++i)
+            trials[i] = solve(p, std::move(configs[i]), data, maxIterations);
+        return trials;
+    }
+    std::vector<std::exception_ptr> failures(configs.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < configs.size(); i = next++) {
+            try {
+                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        if (failures[i])
+            std::rethrow_exception(failures[i]);
+        p.iterations += trials[i].summary.iterations;
+    }
+    return trials;
 }
 
 bool exact(const Trial& t, const CurveData& data)
@@ -57,6 +113,9 @@ Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int
     // A uniform number in [−1, 1] from the raw bits, the same on every platform.
     const auto uniform = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
     const Configuration from = best.config;
+    // Every start drawn first, in order: the restarts' trials do not depend on each other
+    // and run at once (solveEach); the answer is the same either way.
+    std::vector<Configuration> starts;
     for (int s = 0; s < restarts; ++s) {
         Configuration c = from;
         for (std::size_t k = 0; k < c.models.size(); ++k) {
@@ -73,9 +132,11 @@ Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int
                 c.box.values[i] = std::min(std::max(v, c.box.lower[i]), c.box.upper[i]);
             }
         }
-        // Each restart gets the trial's iterations; only one that beats the best so far is
-        // solved to the end.
-        Trial t = solve(p, std::move(c), data, std::min(maxIterations, kTrialIterations));
+        starts.push_back(std::move(c));
+    }
+    // Each restart gets the trial's iterations; only one that beats the best so far is
+    // solved to the end.
+    for (Trial& t : solveEach(p, std::move(starts), data, std::min(maxIterations, kTrialIterations))) {
         if (t.squares < best.squares) {
             t = solve(p, std::move(t.config), data, maxIterations);
             if (t.squares < best.squares)

@@ -3,6 +3,8 @@
 // values, and the robust refit. Every solve counts its iterations into Prepared::iterations
 // and stops at a cancel.
 
+#include <vector>
+
 #include "fit/FitPipeline.h"
 
 namespace tsc::fit {
@@ -11,13 +13,32 @@ namespace tsc::fit {
 // converges slowly, if at all, and the search needs its fit's size, not its last digits.
 // The answer is solved to the end afterwards.
 inline constexpr int kTrialIterations = 40;
+// ... and ends once an iteration gains less than this share of the cost (a hundredth of a
+// per cent): what is left decides neither between starts nor between counts, whose FOM must
+// fall by a tenth.
+inline constexpr double kTrialFunctionTolerance = 1e-4;
 
 // The solver's options for `c`: the input's iteration limit, the frequency window, the
 // cancel flag and the progress.
 SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c);
 
-// `c` solved on `data` from its values.
+// A search's fit solved to the end on the coarse curve stops once an iteration gains less
+// than this share of the cost: a solve that creeps along a flat valley gains more than that
+// for dozens of iterations, and a step that gains δ·cost moves the parameters by about
+// √(δ·ν) of their standard errors (ν degrees of freedom: 2e-4 for 250 readings) and the
+// criterion by n·δ.
+inline constexpr double kSearchFunctionTolerance = 1e-10;
+
+// `c` solved on `data` from its values: with fewer iterations than the input's as a trial
+// (kTrialFunctionTolerance), on p.coarse as a search's (kSearchFunctionTolerance), else
+// (every reading of a longer curve) to the solver's own tolerance.
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
+
+// Each configuration solved as solve() does, on p.threads threads at once where nothing
+// reports progress; trials[i] from configs[i], the same whatever the threads. A cancel
+// throws once the solves running have stopped.
+std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
+                             const CurveData& data, int maxIterations);
 
 // Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
 // exact fit: no measurement is that clean, and below it a fit's last digits (how far the

@@ -15,9 +15,9 @@ namespace {
 
 // On [2, 4096), x·e^x·E₂(x) from the table: a polynomial of degree 12 on each eighth of a
 // binade, whose interpolation error (the next Chebyshev coefficient, below 2^-60 on the
-// widest eighth) is far below the rounding of Horner's scheme. Measured against Boost's E₂
-// in the extended format on 2·10⁶ random x in [2, 11000], table and fraction alike are
-// within 2.4 ulps.
+// widest eighth) is far below the rounding of the polynomial's evaluation. Measured against
+// Boost's E₂ in the extended format on 2·10⁶ random x in [2, 11000], table and fraction
+// alike are within 2.7 ulps (2.4 by Horner's scheme).
 constexpr double kTableFrom = 2;
 constexpr double kTableTo = 4096;
 
@@ -55,10 +55,14 @@ double fromTable(double x)
     const int j = static_cast<int>(m * kTableSubdivisions);
     const double t = 2 * kTableSubdivisions * m - (2 * j + 1); // exact, in [−1, 1]
     const double* c = kScaledE2Table[(binade - kTableFirstBinade) * kTableSubdivisions + j];
-    double sum = c[kTableDegree];
-    for (int i = kTableDegree - 1; i >= 0; --i)
-        sum = sum * t + c[i];
-    return sum / x;
+    // Estrin's scheme: four dependent steps where Horner's takes twelve, its rounding as small
+    // (|t| ≤ 1 and the coefficients fall by 2^-5 or more a power).
+    static_assert(kTableDegree == 12, "Estrin's scheme below is written out for degree 12");
+    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const double low = (c[0] + c[1] * t) + (c[2] + c[3] * t) * t2 +
+                       ((c[4] + c[5] * t) + (c[6] + c[7] * t) * t2) * t4;
+    const double high = (c[8] + c[9] * t) + (c[10] + c[11] * t) * t2 + c[12] * t4;
+    return (low + high * t8) / x;
 }
 
 double fromFraction(double x)

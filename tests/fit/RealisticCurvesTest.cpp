@@ -201,5 +201,25 @@ TEST(RealisticCurves, FrequencyWindowIsABound)
     EXPECT_GT(free.peaks[0].nu->value, 1e10);
 }
 
+// Restarts and a count's starts run at once on more threads: the answer is the same, bit
+// for bit, and so is the work.
+TEST(RealisticCurves, SameAnswerOnOneThreadOrThree)
+{
+    for (const MeasuredCase& c : {kCases[3], kCases[4]}) {
+        SCOPED_TRACE(c.name);
+        const FitInput in = measured(c);
+        const FitResult one = fitCurve(in, 1), three = fitCurve(in, 3);
+        ASSERT_EQ(one.peaks.size(), three.peaks.size());
+        for (std::size_t k = 0; k < one.peaks.size(); ++k) {
+            EXPECT_EQ(one.peaks[k].Tm.value, three.peaks[k].Tm.value);
+            EXPECT_EQ(one.peaks[k].Im.value, three.peaks[k].Im.value);
+            EXPECT_EQ(one.peaks[k].Et.value, three.peaks[k].Et.value);
+            EXPECT_EQ(one.peaks[k].Et.error, three.peaks[k].Et.error);
+        }
+        EXPECT_EQ(one.fom, three.fom);
+        EXPECT_EQ(one.iterations, three.iterations);
+    }
+}
+
 } // namespace
 } // namespace tsc::fit

@@ -185,7 +185,11 @@ TEST_F(SeriesView, FittedTogetherEveryFileSharesOneEnergy)
     window.exportFile(FileRequest::SeriesReportText, report);
     window.exportFile(FileRequest::ReportJson, json);
     const QString table = QString::fromUtf8(read(report));
-    EXPECT_TRUE(table.startsWith(u("series of 3 files fitted together: 773 points, 1 peak (chosen by joint BIC from 1 to 1: -31499.2)")))
+    // The criterion of a series fitted exactly is the logarithm of the residuals' rounding,
+    // which the single fits' last bits move: the text around it is exact.
+    EXPECT_TRUE(table.startsWith(u("series of 3 files fitted together: 773 points, 1 peak (chosen by joint BIC from 1 to 1: -")))
+        << table.toStdString();
+    EXPECT_TRUE(table.section(QLatin1Char('\n'), 0, 0).endsWith(u(") with Et, ν and order shared, 5 free parameters")))
         << table.toStdString();
     EXPECT_TRUE(table.contains(u("\nshared peak 1: first order\n  Et     0.8")));
     EXPECT_TRUE(table.contains(u("  ") + dir.filePath("b1.csv") + u(": β 1 K/min, FOM ")));
