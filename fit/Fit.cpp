@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "CountChoice.h"
 #include "FitFailure.h"
@@ -12,6 +11,7 @@
 #include "Refinement.h"
 #include "ResultBuilder.h"
 #include "Starts.h"
+#include "UsableCores.h"
 
 namespace tsc::fit {
 
@@ -31,7 +31,7 @@ FitResult fitCurve(const FitInput& input, unsigned threads)
     checkInput(input);
     stopIfCancelled(input);
     Prepared prepared = prepareCurve(input);
-    prepared.threads = threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    prepared.threads = threads > 0 ? threads : usableCores();
     const Prepared& p = prepared;
     announce(p, FitStage::FindingPeaks, 0);
     const std::vector<PeakGuess> guesses = startingGuesses(p);

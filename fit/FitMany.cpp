@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "UsableCores.h"
+
 namespace tsc::fit {
 
 std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned threads,
@@ -12,7 +14,7 @@ std::vector<FitOutcome> fitMany(const std::vector<FitInput>& inputs, unsigned th
 {
     std::vector<FitOutcome> outcomes(inputs.size());
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = usableCores();
     const unsigned cores = threads;
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, inputs.size()));
     // What the curves leave over goes to each curve's own solves.

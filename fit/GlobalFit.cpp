@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "BackgroundModel.h"
 #include "Covariance.h"
@@ -15,6 +14,7 @@
 #include "SeriesCountChoice.h"
 #include "SeriesModel.h"
 #include "SeriesPeak.h"
+#include "UsableCores.h"
 
 namespace tsc::fit {
 
@@ -623,7 +623,7 @@ SeriesResult fitSeries(const SeriesInput& in)
     // The series' solves share the cores among the curves' residuals; more threads than
     // curves would idle.
     const int threads = static_cast<int>(std::min<std::size_t>(
-        in.threads ? in.threads : std::max(1u, std::thread::hardware_concurrency()), in.curves.size()));
+        in.threads ? in.threads : usableCores(), in.curves.size()));
     Solved solved = in.peakCount ? solveAt(in, prepared, result.singles, result.singles, *in.peakCount, threads)
                                  : chooseCount(in, prepared, result, threads);
     Problem& pr = solved.pr;
