@@ -16,7 +16,6 @@ namespace tsc::fit {
 
 namespace {
 
-
 // Two peaks closer than this share of the narrower one's full width at half height are
 // one to the data: their sum is a single peak of another shape, within the noise.
 constexpr double kResolvedShare = 1.0 / 3;
@@ -49,8 +48,8 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     return solve(p, std::move(c), p.coarse, kTrialIterations);
 }
 
-// The peak the data pin least when one is not pinned: each free energy must be known to a
-// quarter of itself and each free height to a third of itself, by the fit's covariance.
+// The peak the data pin least when one is not pinned: each free energy and each free height
+// must be known to the shares above of themselves, by the fit's covariance.
 // A peak the data do not pin (one of two that trade against each other, or one that only
 // soaks up the model's error) is not one a researcher could report. kAllDetermined when
 // every one is; −1 when the covariance cannot be formed at all.
@@ -106,16 +105,13 @@ int leastDetermined(const Prepared& p, const Trial& t)
 // each time solved again.
 constexpr int kPrunedPeaks = 2;
 
-
 // A peak the data do not pin beside an automatic background may be one that trades with
 // the background's freedom (a peak at the hot end against a black body's rise): the
-// count again with each simpler background, the first plausible one.
-std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t)
+// count again with each simpler background, the first plausible one. `flaw`: t's own.
+std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
 {
-    if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential)
-        return std::nullopt;
-    const PeakFlaw flaw = flawOf(p, t);
-    if (flaw.reason.empty() || flaw.reason != kNotPinned)
+    if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential ||
+        flaw.reason != kNotPinned)
         return std::nullopt;
     for (BackgroundKind kind : {BackgroundKind::Linear, BackgroundKind::Constant, BackgroundKind::None}) {
         Trial other = withBackground(p, t, kind);
@@ -125,11 +121,13 @@ std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t)
     return std::nullopt;
 }
 
-std::optional<Trial> pruned(const Prepared& p, const Trial& t)
+// `flaw`: t's own.
+std::optional<Trial> pruned(const Prepared& p, const Trial& t, PeakFlaw flaw)
 {
     Trial current = t;
     for (int removed = 0; removed <= kPrunedPeaks; ++removed) {
-        const PeakFlaw flaw = flawOf(p, current);
+        if (removed > 0)
+            flaw = flawOf(p, current);
         if (flaw.reason.empty())
             return removed > 0 ? std::optional<Trial>(std::move(current)) : std::nullopt;
         if (removed == kPrunedPeaks || flaw.peak < 0 || current.config.models.size() <= 1)
@@ -325,9 +323,9 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             const Trial& t = ladder.at(n);
             const double value = criterionOf(p, t);
             const double fom = coarseFom(p, t);
-            const std::string flaw = implausiblePeak(p, t);
-            const bool shown = flaw.empty();
-            record(n, shown ? value : kInf, fom, flaw);
+            const PeakFlaw flaw = flawOf(p, t);
+            const bool shown = flaw.reason.empty();
+            record(n, shown ? value : kInf, fom, flaw.reason);
             // A count held up by the user's set-ups, or by no plausible one, gives way to any
             // plausible one.
             const auto beats = [&](double v, double f) {
@@ -342,9 +340,9 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             }
             // The count's fit without its stray peaks stands for the count it then has.
             if (!shown && setups == 0) {
-                std::optional<Trial> q = simplerBackground(p, t);
+                std::optional<Trial> q = simplerBackground(p, t, flaw);
                 if (!q)
-                    q = pruned(p, t);
+                    q = pruned(p, t, flaw);
                 if (q) {
                     const auto at = static_cast<std::size_t>(static_cast<int>(q->config.models.size()) - lowest);
                     const double qValue = criterionOf(p, *q), qFom = coarseFom(p, *q);

@@ -11,7 +11,8 @@ namespace tsc::fit {
 
 namespace {
 
-// The guesses (in falling height) without those within half a width of a higher one:
+// The guesses (best first: in falling height, or gain) without those within half a width
+// of a better one:
 // on a noisy curve one peak's top can show several curvature minima, and two starts on
 // one peak lead the fit into a minimum it does not leave.
 std::vector<PeakGuess> distinctGuesses(const std::vector<PeakGuess>& guesses)
@@ -164,17 +165,13 @@ std::vector<PeakGuess> scannedGuesses(const Prepared& p, const Trial& t, std::si
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const Candidate& x, const Candidate& y) { return x.gain > y.gain; });
-    std::vector<PeakGuess> kept;
-    for (const Candidate& c : all) {
-        if (kept.size() == count)
-            break;
-        bool near = false;
-        for (const PeakGuess& k : kept)
-            near = near || std::fabs(c.g.Tm - k.Tm) < 0.5 * std::min(c.g.width, k.width);
-        if (!near)
-            kept.push_back(c.g);
-    }
-    return kept;
+    std::vector<PeakGuess> best;
+    for (const Candidate& c : all)
+        best.push_back(c.g);
+    best = distinctGuesses(best);
+    if (best.size() > count)
+        best.resize(count);
+    return best;
 }
 
 std::vector<PeakGuess> splitWidest(const Prepared& p, const Configuration& c)
