@@ -141,22 +141,25 @@ std::optional<Trial> pruned(const Prepared& p, const Trial& t, PeakFlaw flaw)
 
 } // namespace
 
+double informationCriterion(double squares, double n, double k, Criterion criterion)
+{
+    const double mean = std::max(squares / n, kExactMeanSquares);
+    const double penalty = criterion == Criterion::Aic ? 2 * k : k * std::log(n);
+    return n * std::log(mean) + penalty;
+}
+
 double criterionOf(const Prepared& p, const Trial& t)
 {
-    const double n = static_cast<double>(p.coarse.size());
-    const double k = t.config.box.freeCount();
-    double mean = kExactMeanSquares;
+    double sum = 0;
     if (!exact(t, p.coarse)) {
         const std::vector<double> yhat = curveValues(layoutOf(p, t.config), p.coarse, t.config.box.values);
-        double sum = 0;
         for (std::size_t i = 0; i < yhat.size(); ++i) {
             const double r = (p.coarse.y[i] - yhat[i]) / p.noise[i];
             sum += r * r;
         }
-        mean = std::max(sum / n, kExactMeanSquares);
     }
-    const double penalty = p.input->criterion == Criterion::Aic ? 2 * k : k * std::log(n);
-    return n * std::log(mean) + penalty;
+    return informationCriterion(sum, static_cast<double>(p.coarse.size()), t.config.box.freeCount(),
+                                p.input->criterion);
 }
 
 double coarseFom(const Prepared& p, const Trial& t)

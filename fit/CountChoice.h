@@ -42,6 +42,10 @@ struct CountChoice {
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);
 
+// BIC or AIC of n residuals over their noise whose squares sum to `squares`, with k free
+// parameters: n·ln(max(squares/n, the exact fit's floor)) + 2k (AIC) or k·ln n (BIC).
+double informationCriterion(double squares, double n, double k, Criterion criterion);
+
 // The criterion of a trial judged by the noise the data show, whatever the fit's weights.
 double criterionOf(const Prepared& p, const Trial& t);
 

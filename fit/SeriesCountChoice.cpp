@@ -44,10 +44,7 @@ double seriesCriterion(const CoarseSeries& coarse, const ParameterBox& box, Crit
         }
         n += static_cast<double>(yhat.size());
     }
-    const double k = box.freeCount();
-    const double mean = std::max(sum / n, kExactMeanSquares);
-    const double penalty = criterion == Criterion::Aic ? 2 * k : k * std::log(n);
-    return n * std::log(mean) + penalty;
+    return informationCriterion(sum, n, box.freeCount(), criterion);
 }
 
 double seriesFom(const std::vector<SeriesCurve>& curves, const std::vector<double>& values)
