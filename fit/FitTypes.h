@@ -106,9 +106,10 @@ struct BackgroundSetup {
 };
 
 // Where a fit is, for a progress display: finding the automatic starts, fitting a peak
-// count (the criterion's trials, or the given count's first fit), then the final fit of the
-// chosen count (its restarts and the refit on every reading included).
-enum class FitStage { FindingPeaks, TryingPeakCount, FinalFit };
+// count (the criterion's trials, or the given count's first fit), fitting every peak the
+// curve shows and taking the stray ones out (peakCount: the count being fitted), then the
+// final fit of the chosen count (its restarts and the refit on every reading included).
+enum class FitStage { FindingPeaks, TryingPeakCount, PruningPeaks, FinalFit };
 
 struct FitProgressStep {
     FitStage stage = FitStage::FindingPeaks;

@@ -194,4 +194,11 @@ BackgroundFrame backgroundFrame(const Prepared& p, BackgroundKind kind)
     return frame;
 }
 
+double noiseAt(const Prepared& p, double T)
+{
+    const auto at = std::lower_bound(p.coarse.T.begin(), p.coarse.T.end(), T) - p.coarse.T.begin();
+    return p.noise[static_cast<std::size_t>(
+        std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(p.coarse.size()) - 1))];
+}
+
 } // namespace tsc::fit

@@ -18,4 +18,7 @@ CurveData startCurve(const CurveData& data);
 // The reference of the background's parameters for a background of this kind.
 BackgroundFrame backgroundFrame(const Prepared& p, BackgroundKind kind);
 
+// The noise of the coarse reading at T (the first at or above it; the last beyond them).
+double noiseAt(const Prepared& p, double T);
+
 } // namespace tsc::fit

@@ -73,6 +73,8 @@ QString progressText(const fit::FitProgressStep& step, bool series)
         return running + text("ピークを検出しています");
     case fit::FitStage::TryingPeakCount:
         return running + text("ピーク %1 個で試行 (反復 %2)").arg(step.peakCount).arg(step.iterations);
+    case fit::FitStage::PruningPeaks:
+        return running + text("全ピークから絞り込み中: %1 個 (反復 %2)").arg(step.peakCount).arg(step.iterations);
     case fit::FitStage::FinalFit:
         break;
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,14 +116,17 @@ TEST(Fit, ProgressTellsTheStagesInOrderAndEveryIteration)
     EXPECT_EQ(steps.back().peakCount, 2);
     // Every solver iteration counted once: the last step has the result's count.
     EXPECT_EQ(steps.back().iterations, r.iterations);
-    std::vector<int> tried;
+    std::set<int> announced;
     for (std::size_t k = 1; k < steps.size(); ++k) {
         EXPECT_GE(steps[k].iterations, steps[k - 1].iterations);
         EXPECT_GE(static_cast<int>(steps[k].stage), static_cast<int>(steps[k - 1].stage));
-        if (steps[k].stage == FitStage::TryingPeakCount && steps[k].iterations == steps[k - 1].iterations)
-            tried.push_back(steps[k].peakCount);
+        if ((steps[k].stage == FitStage::TryingPeakCount || steps[k].stage == FitStage::PruningPeaks) &&
+            steps[k].iterations == steps[k - 1].iterations)
+            announced.insert(steps[k].peakCount);
     }
-    EXPECT_EQ(tried.size(), r.criterionCounts.size());
+    // Every count the report lists was announced before it was fitted.
+    for (int n : r.criterionCounts)
+        EXPECT_TRUE(announced.count(n)) << n;
 }
 
 TEST(Fit, CancelFromTheFittingThreadStopsAtThatIteration)

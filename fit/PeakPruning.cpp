@@ -1,0 +1,176 @@
+#include "PeakPruning.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ParameterBounds.h"
+#include "PreparedCurve.h"
+#include "Refinement.h"
+#include "SparseStarts.h"
+#include "Starts.h"
+
+namespace tsc::fit {
+
+namespace {
+
+// A count that stray peaks spoil (one pressed against the window, one not pinned) may
+// still hold a plausible fit of its other peaks: this many are taken out, one at a time,
+// each time solved again.
+constexpr int kPrunedPeaks = 2;
+
+// The guesses with guess k merged into the guess nearest it in Tm (their heights summed,
+// Tm and energy by height); none where k has no neighbour.
+std::optional<std::vector<PeakGuess>> mergedIntoNearest(const Prepared& p, std::vector<PeakGuess> g, std::size_t k)
+{
+    std::size_t nearest = g.size();
+    for (std::size_t q = 0; q < g.size(); ++q)
+        if (q != k && (nearest == g.size() || std::fabs(g[q].Tm - g[k].Tm) < std::fabs(g[nearest].Tm - g[k].Tm)))
+            nearest = q;
+    if (nearest == g.size())
+        return std::nullopt;
+    PeakGuess& m = g[nearest];
+    const double total = m.Im + g[k].Im;
+    if (!(total > 0))
+        return std::nullopt;
+    m.Tm = (m.Tm * m.Im + g[k].Tm * g[k].Im) / total;
+    m.Et = (m.Et * m.Im + g[k].Et * g[k].Im) / total;
+    m.Im = total;
+    m.width = chenWidth(m.Tm, m.Et, p.kEv);
+    g.erase(g.begin() + static_cast<std::ptrdiff_t>(k));
+    return g;
+}
+
+// A configuration of the guesses with t's background as fitted.
+Configuration configuredFrom(const Prepared& p, std::vector<PeakGuess> g, const Trial& t)
+{
+    Configuration c = configure(p, std::move(g), t.config.background);
+    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
+    for (std::size_t r = 0; to + r < c.box.size() && from + r < t.config.box.size(); ++r)
+        c.box.values[to + r] = std::min(std::max(t.config.box.values[from + r], c.box.lower[to + r]), c.box.upper[to + r]);
+    return c;
+}
+
+// After its first plausible fit the chain goes this many counts further down, so that the
+// choice can see whether fewer peaks do as well.
+constexpr int kTopDownBelow = 2;
+
+// The peak whose height stands least above the noise where it stands.
+int weakestPeak(const Prepared& p, const Trial& t)
+{
+    int weakest = -1;
+    double least = kInf;
+    for (std::size_t k = 0; k < t.config.models.size(); ++k) {
+        const std::size_t j = kPeakParameters * k;
+        const double share = t.config.box.values[j + kIm] / noiseAt(p, t.config.box.values[j + kTm]);
+        if (share < least) {
+            least = share;
+            weakest = static_cast<int>(k);
+        }
+    }
+    return weakest;
+}
+
+} // namespace
+
+Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
+{
+    if (kind == t.config.background)
+        return t;
+    Configuration c = configure(p, guessesOf(p, t.config), kind);
+    // The peaks' values as fitted (configure() starts the order parameters afresh).
+    for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
+        c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
+    return solve(p, std::move(c), p.coarse, kTrialIterations);
+}
+
+std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
+{
+    if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential ||
+        flaw.kind != FlawKind::NotPinned)
+        return std::nullopt;
+    for (BackgroundKind kind : {BackgroundKind::Linear, BackgroundKind::Constant, BackgroundKind::None}) {
+        Trial other = withBackground(p, t, kind);
+        if (plausible(p, other))
+            return other;
+    }
+    return std::nullopt;
+}
+
+std::optional<Trial> pruned(const Prepared& p, const Trial& t, PeakFlaw flaw)
+{
+    Trial current = t;
+    for (int removed = 0; removed <= kPrunedPeaks; ++removed) {
+        if (removed > 0)
+            flaw = flawOf(p, current);
+        if (flaw.reason.empty())
+            return removed > 0 ? std::optional<Trial>(std::move(current)) : std::nullopt;
+        if (removed == kPrunedPeaks || flaw.peak < 0 || current.config.models.size() <= 1)
+            return std::nullopt;
+        std::vector<PeakGuess> g = guessesOf(p, current.config);
+        g.erase(g.begin() + flaw.peak);
+        current = solve(p, configure(p, g, current.config.background), p.coarse, kTrialIterations);
+    }
+    return std::nullopt;
+}
+
+std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int lowest, int highest,
+                               int reach)
+{
+    std::vector<PrunedFit> found;
+    const std::vector<PeakGuess> sparse = sparseGuesses(p, kMaxPeakCount);
+    if (sparse.empty())
+        return found;
+    announce(p, FitStage::PruningPeaks, static_cast<int>(sparse.size()));
+    Trial t = solve(p, configure(p, sparse, background), p.coarse, p.input->maxIterations);
+    int below = -1; // counts gone down since the first plausible one, −1 before it
+    for (;;) {
+        const int n = static_cast<int>(t.config.models.size());
+        const PeakFlaw flaw = flawOf(p, t);
+        if (n <= highest) {
+            std::optional<Trial> q = flaw.reason.empty() ? std::nullopt : simplerBackground(p, t, flaw);
+            if (q)
+                found.push_back({std::move(*q), {}});
+            else
+                found.push_back({t, flaw});
+            if (flaw.reason.empty() || q || below >= 0)
+                ++below;
+        }
+        if (below >= kTopDownBelow && n <= reach + 1)
+            break;
+        const int out = flaw.reason.empty() ? weakestPeak(p, t) : flaw.peak;
+        if (out < 0 || n - 1 < std::max(lowest, 1))
+            break;
+        const std::vector<PeakGuess> g = guessesOf(p, t.config);
+        std::vector<std::vector<PeakGuess>> next;
+        if (flaw.kind == FlawKind::BelowNoise) {
+            // Every peak the noise holds goes at once.
+            next.emplace_back();
+            for (std::size_t k = 0; k < g.size(); ++k)
+                if (static_cast<int>(k) != out && !belowNoise(p, t, k))
+                    next.back().push_back(g[k]);
+        } else {
+            next.push_back(g);
+            next.back().erase(next.back().begin() + out);
+            // A needle or a broad peak beside another may be a part of it: the two as one.
+            if (!flaw.reason.empty())
+                if (std::optional<std::vector<PeakGuess>> m = mergedIntoNearest(p, g, static_cast<std::size_t>(out)))
+                    next.push_back(std::move(*m));
+        }
+        if (next.front().empty())
+            break;
+        announce(p, FitStage::PruningPeaks, static_cast<int>(next.front().size()));
+        std::vector<Configuration> configs;
+        for (std::vector<PeakGuess>& q : next)
+            configs.push_back(configuredFrom(p, std::move(q), t));
+        Trial best;
+        for (Trial& q : solveEach(p, std::move(configs), p.coarse, p.input->maxIterations))
+            if (q.squares < best.squares)
+                best = std::move(q);
+        if (!std::isfinite(best.squares))
+            break;
+        t = std::move(best);
+    }
+    return found;
+}
+
+} // namespace tsc::fit

@@ -1,0 +1,115 @@
+#include "SparseStarts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FrequencyParameter.h"
+#include "NonNegativeLeastSquares.h"
+#include "ParameterBounds.h"
+#include "Plausibility.h"
+#include "PreparedCurve.h"
+
+namespace tsc::fit {
+
+namespace {
+
+constexpr int kTemperatures = 90, kFrequencies = 6;
+
+struct Atom {
+    double Tm, L, height;
+};
+
+} // namespace
+
+std::vector<PeakGuess> sparseGuesses(const Prepared& p, std::size_t most)
+{
+    const CurveData& data = p.coarse;
+    const std::size_t n = data.size();
+    if (n < 4)
+        return {};
+    CurveLayout one = p.layout;
+    one.models = {PeakModel::FirstOrder};
+    one.background = BackgroundKind::None;
+    one.logFrequency.clear();
+    const bool window = !std::isnan(p.logFrequencyLower);
+    const double Llo = window ? p.logFrequencyLower : logFrequencyOf(p.Tlo, 0.7, p.kEv);
+    const double Lhi = window ? p.logFrequencyUpper : logFrequencyOf(p.Tlo, 1.8, p.kEv);
+    std::vector<double> A;
+    std::vector<Atom> atoms;
+    std::vector<double> shape(n);
+    for (int a = 0; a <= kTemperatures; ++a) {
+        const double Tm = p.Tlo + (p.Thi - p.Tlo) * a / kTemperatures;
+        for (int b = 0; b < kFrequencies; ++b) {
+            const double L = Llo + (Lhi - Llo) * (b + 0.5) / kFrequencies;
+            const double theta[kPeakParameters] = {Tm, 1, energyOfLogFrequency(Tm, L, p.kEv), 1};
+            if (!(theta[kEt] > kEtLower) || !(Tm > one.T0))
+                continue;
+            peakContribution(one, data, 0, theta, shape.data(), nullptr);
+            bool finite = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                finite = finite && std::isfinite(shape[i]);
+                A.push_back(data.w[i] * shape[i]);
+            }
+            if (!finite) {
+                A.resize(A.size() - n);
+                continue;
+            }
+            atoms.push_back({Tm, L, 0});
+        }
+    }
+    const std::size_t peakColumns = atoms.size();
+    // The background's forms, so that no peak need stand for them.
+    const double span = p.Thi - p.Tlo;
+    for (double decay : {0.0, -1.0, 0.03, 0.1, 0.3}) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = (data.T[i] - p.Tlo) / span;
+            const double v = decay == 0 ? 1 : decay < 0 ? x : std::exp((x - 1) / decay);
+            A.push_back(data.w[i] * v);
+        }
+    }
+    const std::size_t cols = A.size() / n;
+    std::vector<double> b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = data.w[i] * data.y[i];
+    const std::vector<double> x = nonNegativeLeastSquares(A, n, cols, b);
+    std::vector<Atom> used;
+    for (std::size_t j = 0; j < peakColumns; ++j)
+        if (x[j] > 0)
+            used.push_back({atoms[j].Tm, atoms[j].L, x[j]});
+    // Neighbours one width holds are one peak.
+    std::vector<PeakGuess> guesses;
+    std::vector<double> Ls;
+    for (const Atom& a : used) {
+        const double E = energyOfLogFrequency(a.Tm, a.L, p.kEv);
+        const double w = chenWidth(a.Tm, E, p.kEv);
+        if (!guesses.empty() && a.Tm - guesses.back().Tm < 0.5 * std::min(w, guesses.back().width)) {
+            PeakGuess& g = guesses.back();
+            const double total = g.Im + a.height;
+            g.Tm = (g.Tm * g.Im + a.Tm * a.height) / total;
+            Ls.back() = (Ls.back() * g.Im + a.L * a.height) / total;
+            g.Im = total;
+            g.Et = energyOfLogFrequency(g.Tm, Ls.back(), p.kEv);
+            g.width = chenWidth(g.Tm, g.Et, p.kEv);
+            continue;
+        }
+        PeakGuess g;
+        g.Tm = a.Tm;
+        g.Im = a.height;
+        g.Et = E;
+        g.width = w;
+        guesses.push_back(g);
+        Ls.push_back(a.L);
+    }
+    // A sum lower than the noise where it stands is the noise's.
+    guesses.erase(std::remove_if(guesses.begin(), guesses.end(), [&](const PeakGuess& g) {
+                      return !(g.Im >= kNoiseHeights * noiseAt(p, g.Tm));
+                  }),
+                  guesses.end());
+    std::stable_sort(guesses.begin(), guesses.end(),
+                     [](const PeakGuess& a, const PeakGuess& c) { return a.Im > c.Im; });
+    if (guesses.size() > most)
+        guesses.resize(most);
+    return guesses;
+}
+
+} // namespace tsc::fit
