@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "PreparedCurve.h"
+
 namespace tsc::fit {
 
 bool hasValue(const std::optional<double>& v)
@@ -28,6 +30,8 @@ CurveLayout layoutOf(const Prepared& p, const Configuration& c)
     CurveLayout layout = p.layout;
     layout.models = c.models;
     layout.background = c.background;
+    // The frame of the configuration's own background (an automatic one tries several).
+    layout.frame = backgroundFrame(p, c.background);
     return layout;
 }
 

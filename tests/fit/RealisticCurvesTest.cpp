@@ -97,27 +97,31 @@ TEST(RealisticCurves, CountWithinOneAndEveryPeakPlausible)
 }
 
 // Nine overlapping peaks as LiF:Mg,Ti shows them (the main one near 512 K at 5 K/s, its
-// neighbours a tenth of it and less): seven at least, at the FOM of the noise, or else the
-// report says that a count it refused fits far better. Never a curve's peaks reported as
-// background, nor a broad peak standing for several. (The two smallest of the hot tail
-// bring the FOM down by less than a tenth, which the count choice asks of a peak.)
-TEST(RealisticCurves, NinePeaksOfLiFsKindAreFoundOrTheShortfallIsTold)
+// neighbours a tenth of it and less, a black body at the hot end): the count within one of
+// nine at the FOM of the noise, every peak plausible and the main one where it is. Climbing
+// from one peak, every count below nine has a broad peak standing for several, pressed
+// against the frequency window; only the chain down from every peak the curve shows at
+// once finds the nine.
+TEST(RealisticCurves, NinePeaksOfLiFsKindAreFound)
 {
     const std::vector<Trap> lif = {{395, 1.10, 600},  {430, 1.25, 1800}, {462, 1.45, 3750},
                                    {490, 1.65, 6750}, {512, 2.05, 15000}, {538, 1.80, 1050},
                                    {563, 1.90, 750},  {593, 2.00, 600},  {623, 2.10, 450}};
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        const FitInput in = measured({"LiF", lif, 0, 20, 0.3, seed});
+        const FitInput in = measured({"LiF", lif, 120, 20, 0.3, seed});
         const FitResult r = fitCurve(in);
         expectPlausible(in, r);
-        const bool told = std::any_of(r.warnings.begin(), r.warnings.end(), [](const FitWarning& w) {
-            return w.kind == WarningKind::BetterRefused;
+        EXPECT_GE(r.peaks.size(), 8u);
+        EXPECT_LE(r.peaks.size(), 10u);
+        EXPECT_LT(r.fom, 2.0);
+        const auto main = std::max_element(r.peaks.begin(), r.peaks.end(), [](const PeakResult& a, const PeakResult& b) {
+            return a.Im.value < b.Im.value;
         });
-        if (!told) {
-            EXPECT_GE(r.peaks.size(), 7u);
-            EXPECT_LT(r.fom, 3.0);
-        }
+        ASSERT_NE(main, r.peaks.end());
+        // Within what analyses of the same peak differ by (1.9 to 2.2 eV are published).
+        EXPECT_NEAR(main->Tm.value, 512, 1.5);
+        EXPECT_NEAR(main->Et.value, 2.05, 0.2);
     }
 }
 

@@ -1,6 +1,7 @@
 // Where the search's peaks start, on prepared curves: the finder's guesses kept inside the
 // frequency window, and the scanned peak that fills what a fit leaves.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fit/FrequencyParameter.h"
 #include "fit/ParameterBounds.h"
 #include "fit/PreparedCurve.h"
+#include "fit/SparseStarts.h"
 #include "fit/Starts.h"
 
 namespace tsc::fit {
@@ -115,6 +117,30 @@ TEST(Starts, FinderGuessesStayInsideTheWindow)
     }
 }
 
+// Nine overlapping peaks of LiF's kind, jittered and counted: the sparse sum has a guess
+// within a third of a width of each (8 K), at about its height. (The jitter on a steep
+// flank shows as a small peak besides now and then: the fit takes those out.)
+TEST(Starts, SparseSumFindsEveryOverlappingPeak)
+{
+    const std::vector<Trap> lif = {{375, 1.10, 2000}, {410, 1.25, 6000},  {440, 1.45, 12500},
+                                   {468, 1.65, 22500}, {490, 2.05, 50000}, {515, 1.80, 3500},
+                                   {540, 1.90, 2500}, {570, 2.00, 2000},  {600, 2.10, 1500}};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const Prepared p = prepareCurve(curveOf(lif, 0.3, seed));
+        const std::vector<PeakGuess> guesses = sparseGuesses(p, kMaxPeakCount);
+        for (const Trap& t : lif) {
+            SCOPED_TRACE(t.Tm);
+            const auto near = std::min_element(guesses.begin(), guesses.end(), [&](const PeakGuess& a, const PeakGuess& b) {
+                return std::fabs(a.Tm - t.Tm) < std::fabs(b.Tm - t.Tm);
+            });
+            ASSERT_NE(near, guesses.end());
+            EXPECT_NEAR(near->Tm, t.Tm, 8.0);
+            EXPECT_NEAR(near->Im * p.yScale, t.height, 0.5 * t.height);
+        }
+    }
+}
+
 // The peak a refusal blames is the one the reason names: the search takes it out.
 TEST(CountChoiceFlaw, NamesThePeakItBlames)
 {
@@ -129,6 +155,7 @@ TEST(CountChoiceFlaw, NamesThePeakItBlames)
             energyOfLogFrequency(t.config.box.values[j + kTm], p.logFrequencyUpper, p.kEv);
         const PeakFlaw flaw = flawOf(p, t);
         EXPECT_EQ(flaw.peak, static_cast<int>(k));
+        EXPECT_EQ(flaw.kind, FlawKind::OnBound);
         EXPECT_EQ(flaw.reason, "peak " + std::to_string(k + 1) + "'s frequency factor is on a bound of its window");
     }
     Trial fine;
