@@ -102,9 +102,9 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, *in.peakCount)),
                           in.multiStarts);
         choice.trial = ladder.at(*in.peakCount);
-        // The chain down from every peak the curve shows, where it passes the count, may
-        // have found a deeper valley there.
-        if (setups == 0)
+        // Where the ladder's fit is not plausible, the chain down from every peak the curve
+        // shows may have found a deeper valley at the count.
+        if (setups == 0 && !plausible(p, choice.trial))
             for (PrunedFit& f : topDown(p, background, *in.peakCount, *in.peakCount, *in.peakCount - 1))
                 if (static_cast<int>(f.trial.config.models.size()) == *in.peakCount &&
                     f.trial.squares < choice.trial.squares)
@@ -114,9 +114,10 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         // A curve may be background alone when there is a background to be it.
         const int lowest = setups > 0 ? setups : background == BackgroundKind::None ? 1 : 0;
         const int highest = std::max(lowest, in.maxPeaks);
-        // The input's restarts at each count on the way: a poor valley at one count is the
-        // start of every count above it.
-        PeakLadder ladder(p, guesses, background, lowest, in.multiStarts);
+        // No restarts on the way: a poor valley at one count that the next does not leave
+        // is what the chain down from the top is for (the restarts cost a third of the
+        // climb and changed no count chosen on LiF-like, measured-like or the flint curves).
+        PeakLadder ladder(p, guesses, background, lowest, 0);
         // Per count from the lowest: the plausible fit that stands for it, null where none.
         std::vector<const Trial*> standing;
         std::deque<Trial> alternatives; // found beside the ladder; standing may point into it
@@ -188,8 +189,15 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         // Every peak the curve shows at once, the stray ones taken out one at a time: its
         // plausible fits stand for their counts where they beat the ladder's, and counts
         // above the climb's last are recorded as the chain fitted them.
+        // Only where the climb leaves that to find: no plausible count, or a refused one
+        // that fits materially better than the one it would choose.
         const int reach = lowest + static_cast<int>(standing.size()) - 1;
-        if (setups == 0 && !exact(ladder.at(reach), p.coarse)) {
+        chosen = chosenIndex();
+        bool leftOver = chosen < 0;
+        for (std::size_t i = 0; i < standing.size() && !leftOver; ++i)
+            leftOver = !standing[i] &&
+                       choice.foms[i] <= (1 - kMaterialFomShare) * choice.foms[static_cast<std::size_t>(chosen)];
+        if (setups == 0 && leftOver && !exact(ladder.at(reach), p.coarse)) {
             std::vector<PrunedFit> chain = topDown(p, background, lowest, highest, reach);
             std::reverse(chain.begin(), chain.end());
             for (PrunedFit& f : chain) {

@@ -121,7 +121,11 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
     if (sparse.empty())
         return found;
     announce(p, FitStage::PruningPeaks, static_cast<int>(sparse.size()));
-    Trial t = solve(p, configure(p, sparse, background), p.coarse, p.input->maxIterations);
+    // Above the highest count a fit only leads the way down: a trial's iterations.
+    const auto iterationsAt = [&](std::size_t n) {
+        return static_cast<int>(n) > highest ? kTrialIterations : p.input->maxIterations;
+    };
+    Trial t = solve(p, configure(p, sparse, background), p.coarse, iterationsAt(sparse.size()));
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
@@ -163,7 +167,7 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         for (std::vector<PeakGuess>& q : next)
             configs.push_back(configuredFrom(p, std::move(q), t));
         Trial best;
-        for (Trial& q : solveEach(p, std::move(configs), p.coarse, p.input->maxIterations))
+        for (Trial& q : solveEach(p, std::move(configs), p.coarse, iterationsAt(next.front().size())))
             if (q.squares < best.squares)
                 best = std::move(q);
         if (!std::isfinite(best.squares))
