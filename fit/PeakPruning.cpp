@@ -129,7 +129,8 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
-        const PeakFlaw flaw = flawOf(p, t);
+        const std::vector<PeakFlaw> flaws = flawsOf(p, t);
+        const PeakFlaw flaw = flaws.empty() ? PeakFlaw{} : flaws.front();
         if (n <= highest) {
             std::optional<Trial> q = flaw.reason.empty() ? std::nullopt : simplerBackground(p, t, flaw);
             if (q)
@@ -141,38 +142,50 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         }
         if (below >= kTopDownBelow && n <= reach + 1)
             break;
-        const int out = flaw.reason.empty() ? weakestPeak(p, t) : flaw.peak;
-        if (out < 0 || n - 1 < std::max(lowest, 1))
+        if (n - 1 < std::max(lowest, 1))
             break;
         const std::vector<PeakGuess> g = guessesOf(p, t.config);
         std::vector<std::vector<PeakGuess>> next;
-        if (flaw.kind == FlawKind::BelowNoise) {
+        const bool noise = std::any_of(flaws.begin(), flaws.end(),
+                                       [](const PeakFlaw& f) { return f.kind == FlawKind::BelowNoise; });
+        if (noise) {
             // Every peak the noise holds goes at once.
             next.emplace_back();
             for (std::size_t k = 0; k < g.size(); ++k)
-                if (static_cast<int>(k) != out && !belowNoise(p, t, k))
+                if (!belowNoise(p, t, k))
                     next.back().push_back(g[k]);
-        } else {
+        } else if (flaws.empty()) {
             next.push_back(g);
-            next.back().erase(next.back().begin() + out);
-            // A needle or a broad peak beside another may be a part of it: the two as one.
-            if (!flaw.reason.empty())
-                if (std::optional<std::vector<PeakGuess>> m = mergedIntoNearest(p, g, static_cast<std::size_t>(out)))
+            next.back().erase(next.back().begin() + weakestPeak(p, t));
+        } else {
+            // Each peak to blame out, or merged into its nearest neighbour (a needle or a
+            // broad peak beside another may be a part of it): the best of those fits.
+            std::vector<char> tried(g.size(), 0);
+            for (const PeakFlaw& f : flaws) {
+                if (f.peak < 0 || tried[static_cast<std::size_t>(f.peak)])
+                    continue;
+                tried[static_cast<std::size_t>(f.peak)] = 1;
+                next.push_back(g);
+                next.back().erase(next.back().begin() + f.peak);
+                if (std::optional<std::vector<PeakGuess>> m = mergedIntoNearest(p, g, static_cast<std::size_t>(f.peak)))
                     next.push_back(std::move(*m));
+            }
         }
-        if (next.front().empty())
+        if (next.empty() || next.front().empty())
             break;
-        announce(p, FitStage::PruningPeaks, static_cast<int>(next.front().size()));
+        const std::size_t count = next.front().size();
+        announce(p, FitStage::PruningPeaks, static_cast<int>(count));
         std::vector<Configuration> configs;
         for (std::vector<PeakGuess>& q : next)
             configs.push_back(configuredFrom(p, std::move(q), t));
         Trial best;
-        for (Trial& q : solveEach(p, std::move(configs), p.coarse, iterationsAt(next.front().size())))
+        for (Trial& q : solveEach(p, std::move(configs), p.coarse, kTrialIterations))
             if (q.squares < best.squares)
                 best = std::move(q);
         if (!std::isfinite(best.squares))
             break;
-        t = std::move(best);
+        t = static_cast<int>(count) > highest ? std::move(best)
+                                               : solve(p, std::move(best.config), p.coarse, p.input->maxIterations);
     }
     return found;
 }

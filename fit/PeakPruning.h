@@ -31,10 +31,10 @@ struct PrunedFit {
 };
 
 // Every peak the curve shows at once (SparseStarts.h), fitted; then, one step at a time,
-// its stray peak out (every one lower than three times the noise together; a peak pressed
-// against a bound or not resolved either out or merged into its nearest neighbour, the
-// better fit of the two), or, where every one is plausible, its weakest; each time solved
-// again. The fits on the way with `lowest` to `highest` peaks, falling in count, each with
+// its stray peaks out: every one lower than three times the noise together; else each
+// peak to blame (Plausibility.h flawsOf) either out or merged into its nearest neighbour,
+// the best fit of all those after a trial's iterations; where every one is plausible, its
+// weakest. Each step solved to the end once it has at most `highest` peaks. The fits on the way with `lowest` to `highest` peaks, falling in count, each with
 // a simpler background where that makes a refused one plausible (as above): down to two
 // counts below the first plausible one, and at least to `reach` + 1 peaks. The ladder's
 // counts below the true one press broad peaks against the window, and every count above

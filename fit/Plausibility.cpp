@@ -107,7 +107,7 @@ std::string implausiblePeak(const Prepared& p, const Trial& t)
     return flawOf(p, t).reason;
 }
 
-PeakFlaw flawOf(const Prepared& p, const Trial& t)
+std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t)
 {
     const ParameterBox& box = t.config.box;
     const std::size_t peaks = t.config.models.size();
@@ -129,36 +129,49 @@ PeakFlaw flawOf(const Prepared& p, const Trial& t)
         return static_cast<std::size_t>(std::find(order.begin(), order.end(), k) - order.begin()) + 1;
     };
     const auto label = [&](std::size_t k) { return "peak " + std::to_string(rank(k)); };
+    std::vector<PeakFlaw> flaws;
+    const auto flaw = [&](std::size_t k, FlawKind kind, const std::string& reason) {
+        flaws.push_back({static_cast<int>(k), kind, reason});
+    };
     std::vector<double> width(peaks);
     for (std::size_t k = 0; k < peaks; ++k) {
         const std::size_t j = kPeakParameters * k;
         const bool byFrequency = window && !t.config.ownEnergyBounds[k];
-        if (onBound(j + kTm))
-            return {static_cast<int>(k), FlawKind::OnBound, label(k) + "'s Tm is on a bound"};
-        if (byFrequency && frequencyBound(p, t.config, k, 1e-4) != 0)
-            return {static_cast<int>(k), FlawKind::OnBound, label(k) + "'s frequency factor is on a bound of its window"};
-        if (!byFrequency && onBound(j + kEt))
-            return {static_cast<int>(k), FlawKind::OnBound, label(k) + "'s Et is on a bound"};
         const double Tm = box.values[j + kTm], Et = box.values[j + kEt];
-        if (belowNoise(p, t, k))
-            return {static_cast<int>(k), FlawKind::BelowNoise, label(k) + " is lower than three times the noise"};
         width[k] = chenWidth(Tm, Et, p.kEv);
+        if (onBound(j + kTm))
+            flaw(k, FlawKind::OnBound, label(k) + "'s Tm is on a bound");
+        else if (byFrequency && frequencyBound(p, t.config, k, 1e-4) != 0)
+            flaw(k, FlawKind::OnBound, label(k) + "'s frequency factor is on a bound of its window");
+        else if (!byFrequency && onBound(j + kEt))
+            flaw(k, FlawKind::OnBound, label(k) + "'s Et is on a bound");
+        else if (belowNoise(p, t, k))
+            flaw(k, FlawKind::BelowNoise, label(k) + " is lower than three times the noise");
         // Both its half heights among the readings: a peak that only rises at the end of
         // the readings is the background's rise, or one that was never measured.
-        if (Tm - 0.5 * width[k] < p.Tlo || Tm + 0.5 * width[k] > p.Thi)
-            return {static_cast<int>(k), FlawKind::OutsideReadings, label(k) + "'s half heights are not both among the readings"};
+        else if (Tm - 0.5 * width[k] < p.Tlo || Tm + 0.5 * width[k] > p.Thi)
+            flaw(k, FlawKind::OutsideReadings, label(k) + "'s half heights are not both among the readings");
     }
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
             if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
                 kResolvedShare * std::min(width[a], width[b]))
-                return {static_cast<int>(box.values[kPeakParameters * a + kIm] < box.values[kPeakParameters * b + kIm] ? a : b),
-                        FlawKind::Unresolved, "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
-                            std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width"};
-    const int loose = leastDetermined(p, t);
-    if (loose != kAllDetermined)
-        return {loose, FlawKind::NotPinned, "the data do not pin every peak's energy and height"};
-    return {};
+                flaw(box.values[kPeakParameters * a + kIm] < box.values[kPeakParameters * b + kIm] ? a : b,
+                     FlawKind::Unresolved,
+                     "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
+                         std::to_string(std::max(rank(a), rank(b))) + " are closer than a third of a width");
+    if (flaws.empty()) {
+        const int loose = leastDetermined(p, t);
+        if (loose != kAllDetermined)
+            flaws.push_back({loose, FlawKind::NotPinned, "the data do not pin every peak's energy and height"});
+    }
+    return flaws;
+}
+
+PeakFlaw flawOf(const Prepared& p, const Trial& t)
+{
+    const std::vector<PeakFlaw> flaws = flawsOf(p, t);
+    return flaws.empty() ? PeakFlaw{} : flaws.front();
 }
 
 } // namespace tsc::fit

@@ -9,6 +9,7 @@
 //                                               factor is on a bound of its window"}
 
 #include <string>
+#include <vector>
 
 #include "fit/FitPipeline.h"
 
@@ -28,6 +29,10 @@ struct PeakFlaw {
     std::string reason;
 };
 PeakFlaw flawOf(const Prepared& p, const Trial& t);
+// Every one of them: each peak's first flaw in the order above, then each pair not
+// resolved (the lower one blamed); whether the data pin every peak is asked only where
+// nothing else is wrong, as a single flaw.
+std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t);
 
 // Whether every peak of a trial is one the data show.
 bool plausible(const Prepared& p, const Trial& t);
