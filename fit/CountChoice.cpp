@@ -99,16 +99,15 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
     if (in.peakCount) {
         // The given count is the answer: every count below it searched as well, so that it
         // is never worse than the best with one peak fewer.
-        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, *in.peakCount)),
-                          in.multiStarts);
-        choice.trial = ladder.at(*in.peakCount);
-        // Where the ladder's fit is not plausible, the chain down from every peak the curve
-        // shows may have found a deeper valley at the count.
-        if (setups == 0 && !plausible(p, choice.trial))
-            for (PrunedFit& f : topDown(p, background, *in.peakCount, *in.peakCount, *in.peakCount - 1))
-                if (static_cast<int>(f.trial.config.models.size()) == *in.peakCount &&
-                    f.trial.squares < choice.trial.squares)
-                    choice.trial = std::move(f.trial);
+        const int n = *in.peakCount;
+        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, n)), in.multiStarts);
+        // The chain down from every peak the curve shows may find deeper valleys at the count
+        // and the one below it than the ladder's climb: where it does, they stand for those
+        // counts, so that the answer stays no worse than the count below.
+        if (setups == 0)
+            for (PrunedFit& f : topDown(p, background, std::max(1, n - 1), n, n - 2))
+                ladder.seed(std::move(f.trial));
+        choice.trial = ladder.at(n);
     } else {
         choice.chosen = true;
         // A curve may be background alone when there is a background to be it.

@@ -37,12 +37,34 @@ PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
 const Trial& PeakLadder::at(int count)
 {
     if (best_.empty())
-        best_.push_back(first());
+        best_.push_back(seeded(first()));
     while (lowest_ + static_cast<int>(best_.size()) <= count) {
         const int n = lowest_ + static_cast<int>(best_.size());
-        best_.push_back(next(best_.back(), n));
+        best_.push_back(seeded(next(best_.back(), n)));
     }
     return best_[static_cast<std::size_t>(count - lowest_)];
+}
+
+void PeakLadder::seed(Trial t)
+{
+    const int n = static_cast<int>(t.config.models.size());
+    if (n < lowest_ + static_cast<int>(best_.size()))
+        return;
+    for (Trial& s : seeds_)
+        if (static_cast<int>(s.config.models.size()) == n) {
+            if (t.squares < s.squares)
+                s = std::move(t);
+            return;
+        }
+    seeds_.push_back(std::move(t));
+}
+
+Trial PeakLadder::seeded(Trial t) const
+{
+    for (const Trial& s : seeds_)
+        if (s.config.models.size() == t.config.models.size() && s.squares < t.squares)
+            return s;
+    return t;
 }
 
 Trial PeakLadder::first()

@@ -30,12 +30,16 @@ public:
                int lowest, int restarts);
 
     int lowest() const { return lowest_; }
+    // A fit found another way for a count not yet climbed to: that count's best where it
+    // fits better than the ladder's own, and the start of the counts above it.
+    void seed(Trial t);
     // The best fit with `count` peaks (≥ lowest()), on the coarse curve, solved to the end.
     const Trial& at(int count);
 
 private:
     Trial first();
     Trial next(const Trial& below, int count);
+    Trial seeded(Trial t) const;
 
     const Prepared& p_;
     std::vector<PeakGuess> guesses_; // in falling height
@@ -43,6 +47,7 @@ private:
     int lowest_;
     int restarts_;
     std::deque<Trial> best_; // best_[k]: lowest_ + k peaks; at()'s references stay valid
+    std::vector<Trial> seeds_;
 };
 
 } // namespace tsc::fit
