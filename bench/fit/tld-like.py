@@ -5,7 +5,9 @@ near 490 K with ν ≈ 1e20 Hz), 251 readings of 1.32 K (300 to 630 K), each pea
 trap depths (the model error a single level leaves: σ = SPREAD of Et), dark counts and a
 little black body, counting noise and a thermometer that jitters, from a fixed seed.
 
-    bench/fit/tld-like.py SEED [SPREAD] > curve.csv
+    bench/fit/tld-like.py SEED [SPREAD [HEIGHT]] > curve.csv
+
+HEIGHT: the main peak's counts (default 50000; a low dose: 1000).
 """
 import math
 import random
@@ -46,6 +48,7 @@ def main():
         sys.exit(__doc__)
     seed = int(sys.argv[1])
     spread = float(sys.argv[2]) if len(sys.argv) > 2 else 0.01
+    height = float(sys.argv[3]) if len(sys.argv) > 3 else HEIGHT
     rng = random.Random(seed)
     T0, points, step = 300.0, 251, 1.32
     print(f'# made to look like LiF:Mg,Ti: 9 first-order peaks, depth spread {spread}, '
@@ -54,7 +57,7 @@ def main():
     for i in range(points):
         T = T0 + step * i
         mean = 20 + 400 * math.exp((T - (T0 + step * (points - 1))) / 30)
-        mean += sum(spread_peak(T, Tm, E, h * HEIGHT, T0, spread) for Tm, E, h in TRAPS)
+        mean += sum(spread_peak(T, Tm, E, h * height, T0, spread) for Tm, E, h in TRAPS)
         print(f'{T + rng.gauss(0, 0.3):.2f},{poisson(rng, mean)}')
 
 
