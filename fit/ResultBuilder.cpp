@@ -129,8 +129,9 @@ std::string fomText(double fom)
 }
 
 // A chosen count whose FOM is more than this many times that of a count refused: the
-// curve holds more than the plausible peaks found describe.
-constexpr double kRefusedFomRatio = 2;
+// curve holds more than the plausible peaks found describe. (At twice, a low-dose curve of
+// nine peaks whose plausible fits stop at four, FOM 6.3 % against 3.1 %, went untold.)
+constexpr double kRefusedFomRatio = 1.5;
 
 // Tells of the refused count that fits best where it fits far better than the one chosen,
 // so that the user can judge it: the search found no plausible fit of that count.
