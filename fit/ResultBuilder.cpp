@@ -155,7 +155,7 @@ void warnOnRefusedCount(const CountChoice& choice, int chosen, std::vector<FitWa
     w.text = std::to_string(n) + (n == 1 ? " peak fits" : " peaks fit") + " far better (FOM " +
              fomText(choice.foms[best]) + " % against " + fomText(chosenFom) +
              " %) but " + (n == 1 ? "was" : "were") + " refused: " + choice.refusals[best] +
-             "; the curve may hold more than the peaks found";
+             "; the curve may hold more than the peaks found, or peaks of another kinetic order";
     warnings.push_back(w);
 }
 

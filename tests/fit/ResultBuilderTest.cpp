@@ -56,13 +56,13 @@ TEST(ResultBuilder, TellsOfARefusedCountThatFitsFarBetter)
     const Case cases[] = {
         {"three refused, twice better", true, {10, 6, 3}, {"", "", bound},
          "3 peaks fit far better (FOM 3 % against 6 %) but were refused: " + bound +
-             "; the curve may hold more than the peaks found"},
+             "; the curve may hold more than the peaks found, or peaks of another kinetic order"},
         {"more than half as good again is far", true, {10, 6, 3.9}, {"", "", bound},
          "3 peaks fit far better (FOM 3.9 % against 6 %) but were refused: " + bound +
-             "; the curve may hold more than the peaks found"},
+             "; the curve may hold more than the peaks found, or peaks of another kinetic order"},
         {"half as good again is not", true, {10, 6, 4}, {"", "", bound}, std::nullopt},
         {"the best of the refused named", true, {10, 6, 3, 2.5}, {"", "", "a", "b"},
-         "4 peaks fit far better (FOM 2.5 % against 6 %) but were refused: b; the curve may hold more than the peaks found"},
+         "4 peaks fit far better (FOM 2.5 % against 6 %) but were refused: b; the curve may hold more than the peaks found, or peaks of another kinetic order"},
         {"a count given", false, {10, 6, 3}, {"", "", bound}, std::nullopt},
     };
     const TwoPeaks two;
