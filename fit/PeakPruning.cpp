@@ -129,7 +129,12 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
-        const std::vector<PeakFlaw> flaws = flawsOf(p, t);
+        std::vector<PeakFlaw> flaws = flawsOf(p, t);
+        // A plausible step stands for its count solved to the end (the ladder's are).
+        if (n <= highest && flaws.empty()) {
+            t = solve(p, std::move(t.config), p.coarse, p.input->maxIterations);
+            flaws = flawsOf(p, t);
+        }
         const PeakFlaw flaw = flaws.empty() ? PeakFlaw{} : flaws.front();
         if (n <= highest) {
             std::optional<Trial> q = flaw.reason.empty() ? std::nullopt : simplerBackground(p, t, flaw);
@@ -184,8 +189,7 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
                 best = std::move(q);
         if (!std::isfinite(best.squares))
             break;
-        t = static_cast<int>(count) > highest ? std::move(best)
-                                               : solve(p, std::move(best.config), p.coarse, p.input->maxIterations);
+        t = std::move(best);
     }
     return found;
 }

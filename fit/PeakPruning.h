@@ -34,7 +34,8 @@ struct PrunedFit {
 // its stray peaks out: every one lower than three times the noise together; else each
 // peak to blame (Plausibility.h flawsOf) either out or merged into its nearest neighbour,
 // the best fit of all those after a trial's iterations; where every one is plausible, its
-// weakest. Each step solved to the end once it has at most `highest` peaks. The fits on the way with `lowest` to `highest` peaks, falling in count, each with
+// weakest. Each step a trial's iterations; a plausible one with at most `highest` peaks is
+// solved to the end before it stands for its count. The fits on the way with `lowest` to `highest` peaks, falling in count, each with
 // a simpler background where that makes a refused one plausible (as above): down to two
 // counts below the first plausible one, and at least to `reach` + 1 peaks. The ladder's
 // counts below the true one press broad peaks against the window, and every count above
