@@ -1,6 +1,8 @@
 #include "CurveSolver.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -8,12 +10,17 @@
 #include <glog/logging.h>
 
 #include "FrequencyParameter.h"
+#include "PeakDerivatives.h"
 
 namespace tsc::fit {
 
 namespace {
 
 constexpr std::size_t kNormalEquationsFrom = 20000;
+// Up to this many readings the cost function keeps its last Jacobian (a copy of the one the
+// solver holds, at most a few megabytes); beyond it the copy would double a long curve's
+// memory.
+constexpr std::size_t kRepeatsServedUpTo = kNormalEquationsFrom;
 
 // One block of the curve's parameters (a peak's, or the background's) as the solver sees
 // it: `offset` and `width` in the flat vector; `free` the indices within it that the solver
@@ -30,6 +37,18 @@ struct SolverBlock {
     bool whole() const { return static_cast<int>(free.size()) == width; }
 };
 
+// Whether the curve's values with derivatives are those without, bit for bit: the peaks
+// derived by hand give PeakCurve's (PeakDerivatives.h); a Jet divides through the
+// reciprocal, which rounds differently, in the other peaks and in an exponential
+// background's channel mean.
+bool valuesAgree(const CurveLayout& layout)
+{
+    for (PeakModel model : layout.models)
+        if (!derivedByHand(model))
+            return false;
+    return !(layout.channel == ChannelMode::ChannelMean && layout.background == BackgroundKind::Exponential);
+}
+
 // One residual block for the whole curve, one parameter block per peak and one for the
 // background: each peak's derivatives come from its own 4-wide Jets or by hand.
 class CurveCost final : public ceres::CostFunction {
@@ -37,7 +56,8 @@ public:
     // `fixedValues` gives the parameters the blocks leave out.
     CurveCost(const CurveLayout& layout, const CurveData& data, const std::vector<SolverBlock>& blocks,
               const std::vector<double>& fixedValues)
-        : layout_(layout), data_(data), blocks_(blocks), theta_(fixedValues)
+        : layout_(layout), data_(data), blocks_(blocks), valuesAgree_(valuesAgree(layout)),
+          theta_(fixedValues)
     {
         set_num_residuals(static_cast<int>(data.size()));
         for (const SolverBlock& b : blocks)
@@ -46,8 +66,68 @@ public:
                                                            : static_cast<int>(b.free.size()));
     }
 
+    // A bounded solve asks for one point up to three times in a row: its projected line
+    // search takes the residuals and the Jacobian at the step, the step's cost is then
+    // evaluated once more, and once taken its Jacobian once more. Those repeats are copied
+    // from the last evaluation with derivatives: a third to a half of the evaluations of a
+    // fit. The cost alone is copied only where the curve comes out the same bit for bit
+    // with and without derivatives (valuesAgree()).
     bool Evaluate(double const* const* parameters, double* residuals,
                   double** jacobians) const override
+    {
+        if (data_.size() > kRepeatsServedUpTo)
+            return evaluate(parameters, residuals, jacobians);
+        gather(parameters, at_);
+        const std::size_t n = data_.size();
+        if (known_ && at_ == knownAt_ && (jacobians ? derivativesKnown(jacobians) : valuesAgree_)) {
+            if (!knownOk_)
+                return false;
+            std::copy(knownResiduals_.begin(), knownResiduals_.end(), residuals);
+            for (std::size_t b = 0; jacobians && b < blocks_.size(); ++b)
+                if (jacobians[b])
+                    std::copy(knownJacobians_[b].begin(), knownJacobians_[b].end(), jacobians[b]);
+            return true;
+        }
+        if (!jacobians)
+            return evaluate(parameters, residuals, jacobians);
+        known_ = false;
+        knownOk_ = evaluate(parameters, residuals, jacobians);
+        knownAt_ = at_;
+        knownResiduals_.assign(residuals, residuals + n);
+        knownJacobians_.resize(blocks_.size());
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            // A block the solver holds constant gets none.
+            knownJacobians_[b].clear();
+            if (jacobians[b])
+                knownJacobians_[b].assign(jacobians[b],
+                                          jacobians[b] + n * static_cast<std::size_t>(parameter_block_sizes()[b]));
+        }
+        known_ = true;
+        return knownOk_;
+    }
+
+private:
+    bool derivativesKnown(double** jacobians) const
+    {
+        for (std::size_t b = 0; jacobians && b < blocks_.size(); ++b)
+            if (jacobians[b] && knownJacobians_[b].empty())
+                return false;
+        return true;
+    }
+
+    // Every block's values one after the other, bit for bit comparable (NaN included).
+    void gather(double const* const* parameters, std::vector<std::uint64_t>& out) const
+    {
+        out.clear();
+        for (std::size_t b = 0; b < blocks_.size(); ++b)
+            for (int k = 0; k < parameter_block_sizes()[b]; ++k) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &parameters[b][k], sizeof bits);
+                out.push_back(bits);
+            }
+    }
+
+    bool evaluate(double const* const* parameters, double* residuals, double** jacobians) const
     {
         const std::size_t n = data_.size();
         std::fill(residuals, residuals + n, 0.0);
@@ -88,15 +168,20 @@ public:
         return true;
     }
 
-private:
     const CurveLayout& layout_;
     const CurveData& data_;
     const std::vector<SolverBlock>& blocks_;
+    const bool valuesAgree_;
     // The parameters in the flat layout, each peak's contribution and its derivatives by all
     // its parameters; kept from call to call, which are one at a time.
     mutable std::vector<double> theta_;
     mutable std::vector<double> part_;
     mutable std::vector<double> full_;
+    // The last evaluation with derivatives: where, whether it succeeded, what it gave.
+    mutable std::vector<std::uint64_t> at_, knownAt_;
+    mutable bool known_ = false, knownOk_ = false;
+    mutable std::vector<double> knownResiduals_;
+    mutable std::vector<std::vector<double>> knownJacobians_;
 };
 
 // Each parameter block's offset in the flat vector and its width.
