@@ -7,10 +7,12 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include "ListingFile.h"
 #include "CommandLine.h"
+#include "FitPlots.h"
+#include "ListingFile.h"
 #include "calc/EscapedText.h"
 #include "calc/Exceptions.h"
 #include "fit/Fit.h"
@@ -22,9 +24,6 @@
 #include "fitio/LineReader.h"
 #include "fitio/SeriesReport.h"
 #include "fitio/TstopReport.h"
-#ifndef TSC_WITHOUT_FIT_PLOT
-#include "fitchart/FitChartRenderer.h"
-#endif
 
 namespace tsc {
 
@@ -116,73 +115,60 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
 }
 
 #ifdef TSC_WITHOUT_FIT_PLOT
-bool noPlot()
+const FitPlots* fitPlots()
 {
     complain("--plot: this tsccurve was built without Qt");
-    return false;
+    return nullptr;
 }
 #else
-// `render()` run: true once it has drawn its picture, false after telling why it could not.
-template <typename Render>
-bool drawn(Render render)
+// The chart part, loaded from this part's own folder on the first chart; null after telling
+// why it could not be (again at every chart asked for).
+const FitPlots* fitPlots()
 {
-    try {
-        render();
-        return true;
-    } catch (const Exception& e) {
-        complain(e.message());
-    } catch (const std::runtime_error& e) {
-        complain(e.what());
-    }
-    return false;
-}
-
-// The chart of `data` drawn into `path`; false after telling why not.
-bool drawChart(const std::string& path, const PlotRequest& request, const fitchart::FitChartData& data)
-{
-    return drawn([&] { fitchart::renderFitPlot(data, path, QSize(request.width, request.height)); });
+    struct Loaded {
+        const FitPlots* plots = nullptr;
+        std::string failure;
+    };
+    static const Loaded loaded = [] {
+        Loaded l;
+        Dl_info self;
+        if (dladdr(reinterpret_cast<void*>(&fitPlots), &self) == 0 || !self.dli_fname) {
+            l.failure = std::string("cannot load ") + kFitPlotPartName + ": this part's folder is unknown";
+            return l;
+        }
+        const std::string own = self.dli_fname;
+        const std::string path = own.substr(0, own.rfind('/') + 1) + kFitPlotPartName;
+        void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto entry = library ? reinterpret_cast<FitPlotsFunction>(dlsym(library, kFitPlotsSymbol)) : nullptr;
+        if (entry)
+            l.plots = entry();
+        else
+            l.failure = std::string("cannot load ") + kFitPlotPartName + ": " + dlerror();
+        return l;
+    }();
+    if (!loaded.plots)
+        complain(loaded.failure);
+    return loaded.plots;
 }
 #endif
 
 // The fit's chart drawn into `path`; false after telling why not.
-bool writePlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
-               [[maybe_unused]] const fit::FitInput& in, [[maybe_unused]] const fit::FitResult& result,
-               [[maybe_unused]] const std::string& signalUnit, [[maybe_unused]] const std::string& signalName)
+bool writePlot(const std::string& path, const PlotRequest& request, const fit::FitInput& in,
+               const fit::FitResult& result, const std::string& signalUnit, const std::string& signalName)
 {
-#ifdef TSC_WITHOUT_FIT_PLOT
-    return noPlot();
-#else
-    fitchart::FitChartData data;
-    data.T = in.T;
-    data.I = in.I;
-    data.signalUnit = signalUnit;
-    data.signalName = signalName;
-    data.fitted = result.fitted;
-    data.components = result.components;
-    if (result.background.kind != fit::BackgroundKind::None)
-        data.background = result.backgroundCurve;
-    return drawChart(path, request, data);
-#endif
+    const FitPlots* plots = fitPlots();
+    return plots && plots->fit(path, request.width, request.height, in, result, signalUnit, signalName);
 }
 
 // The series overlaid in one chart at `path`, each file's points and curve under the shared
 // parameters in a colour of its own, named in the legend; false after telling why not.
-bool writeSeriesPlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
-                     [[maybe_unused]] const std::vector<std::string>& names,
-                     [[maybe_unused]] const std::vector<fit::FitInput>& inputs,
-                     [[maybe_unused]] const fit::SeriesResult& result,
-                     [[maybe_unused]] const fitio::MeasuredCurve& first)
+bool writeSeriesPlot(const std::string& path, const PlotRequest& request,
+                     const std::vector<std::string>& names, const std::vector<fit::FitInput>& inputs,
+                     const fit::SeriesResult& result, const fitio::MeasuredCurve& first)
 {
-#ifdef TSC_WITHOUT_FIT_PLOT
-    return noPlot();
-#else
-    fitchart::FitChartData data;
-    data.signalUnit = first.layout.signalUnit;
-    data.signalName = first.layout.signalName;
-    for (std::size_t k = 0; k < inputs.size(); ++k)
-        data.overlay.push_back({names[k], inputs[k].T, inputs[k].I, result.curves[k].fitted});
-    return drawChart(path, request, data);
-#endif
+    const FitPlots* plots = fitPlots();
+    return plots && plots->series(path, request.width, request.height, names, inputs, result,
+                                  first.layout.signalUnit, first.layout.signalName);
 }
 
 bool writeFile(const std::string& path, const std::string& text)
@@ -225,22 +211,10 @@ std::optional<std::vector<fit::TstopRow>> tstopRowsOf(
 }
 
 // The Tstop chart drawn into `path`; false after telling why not.
-bool writeTstopPlot([[maybe_unused]] const std::string& path, [[maybe_unused]] const PlotRequest& request,
-                    [[maybe_unused]] const std::vector<fit::TstopRow>& rows)
+bool writeTstopPlot(const std::string& path, const PlotRequest& request, const std::vector<fit::TstopRow>& rows)
 {
-#ifdef TSC_WITHOUT_FIT_PLOT
-    return noPlot();
-#else
-    fitchart::TstopChartData data;
-    for (const fit::TstopRow& row : rows) {
-        data.Tstop.push_back(row.Tstop);
-        data.Tm.push_back(row.Tm.value);
-        data.TmError.push_back(row.Tm.error);
-        data.Et.push_back(row.rise.Et.value);
-        data.EtError.push_back(row.rise.Et.error);
-    }
-    return drawn([&] { fitchart::renderTstopPlot(data, path, QSize(request.width, request.height)); });
-#endif
+    const FitPlots* plots = fitPlots();
+    return plots && plots->tstop(path, request.width, request.height, rows);
 }
 
 // A Tstop series' CSV and chart (--plot FILE itself: each fit's chart is FILE-1, …, with

@@ -4,6 +4,7 @@
 //   tsccurve-file.so  (Qt Core)                  -o FILE:     kSaveListingFileSymbol
 //   tsccurve-plot.so  (Qt Widgets, Svg, Qwt)     --plot FILE: kChartPartSymbol
 //   tsccurve-fit.so   (Ceres, the fit; Qt Core)  fit …:       kFitMainSymbol
+//   tsccurve-fitplot.so (Qt Widgets, Svg, Qwt)   fit --plot:  loaded by tsccurve-fit.so (FitPlots.h)
 //
 // tsccurve carries its own copy of the C++ run-time library, linked in so that a run does
 // not map and relocate the shared one; the parts, like Qt, use the shared one. Two run-time

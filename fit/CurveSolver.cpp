@@ -1,6 +1,8 @@
 #include "CurveSolver.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -8,52 +10,155 @@
 #include <glog/logging.h>
 
 #include "FrequencyParameter.h"
+#include "PeakDerivatives.h"
 
 namespace tsc::fit {
 
 namespace {
 
 constexpr std::size_t kNormalEquationsFrom = 20000;
+// Up to this many readings the cost function keeps its last Jacobian (a copy of the one the
+// solver holds, at most a few megabytes); beyond it the copy would double a long curve's
+// memory.
+constexpr std::size_t kRepeatsServedUpTo = kNormalEquationsFrom;
+
+// One block of the curve's parameters (a peak's, or the background's) as the solver sees
+// it: `offset` and `width` in the flat vector; `free` the indices within it that the solver
+// moves, in order. A block fixed in part is handed to the solver as its free values alone,
+// in `values`, so that the solver needs no manifold to hold the rest: it would otherwise
+// multiply every Jacobian by the manifold's (an identity with a column left out) at every
+// step.
+struct SolverBlock {
+    int offset = 0;
+    int width = 0;
+    std::vector<int> free;
+    std::vector<double> values; // the free values, where the block is fixed in part
+
+    bool whole() const { return static_cast<int>(free.size()) == width; }
+};
+
+// Whether the curve's values with derivatives are those without, bit for bit: the peaks
+// derived by hand give PeakCurve's (PeakDerivatives.h); a Jet divides through the
+// reciprocal, which rounds differently, in the other peaks and in an exponential
+// background's channel mean.
+bool valuesAgree(const CurveLayout& layout)
+{
+    for (PeakModel model : layout.models)
+        if (!derivedByHand(model))
+            return false;
+    return !(layout.channel == ChannelMode::ChannelMean && layout.background == BackgroundKind::Exponential);
+}
 
 // One residual block for the whole curve, one parameter block per peak and one for the
-// background: each peak's derivatives come from its own 4-wide Jets.
+// background: each peak's derivatives come from its own 4-wide Jets or by hand.
 class CurveCost final : public ceres::CostFunction {
 public:
-    CurveCost(const CurveLayout& layout, const CurveData& data) : layout_(layout), data_(data)
+    // `fixedValues` gives the parameters the blocks leave out.
+    CurveCost(const CurveLayout& layout, const CurveData& data, const std::vector<SolverBlock>& blocks,
+              const std::vector<double>& fixedValues)
+        : layout_(layout), data_(data), blocks_(blocks), valuesAgree_(valuesAgree(layout)),
+          theta_(fixedValues)
     {
         set_num_residuals(static_cast<int>(data.size()));
-        for (int p = 0; p < layout.peakCount(); ++p)
-            mutable_parameter_block_sizes()->push_back(kPeakParameters);
-        if (layout.background != BackgroundKind::None)
-            mutable_parameter_block_sizes()->push_back(backgroundParameterCount(layout.background));
+        for (const SolverBlock& b : blocks)
+            mutable_parameter_block_sizes()->push_back(b.whole() || b.free.empty()
+                                                           ? b.width
+                                                           : static_cast<int>(b.free.size()));
     }
 
+    // A bounded solve asks for one point up to three times in a row: its projected line
+    // search takes the residuals and the Jacobian at the step, the step's cost is then
+    // evaluated once more, and once taken its Jacobian once more. Those repeats are copied
+    // from the last evaluation with derivatives: a third to a half of the evaluations of a
+    // fit. The cost alone is copied only where the curve comes out the same bit for bit
+    // with and without derivatives (valuesAgree()).
     bool Evaluate(double const* const* parameters, double* residuals,
                   double** jacobians) const override
     {
+        if (data_.size() > kRepeatsServedUpTo)
+            return evaluate(parameters, residuals, jacobians);
+        gather(parameters, at_);
+        const std::size_t n = data_.size();
+        if (known_ && at_ == knownAt_ && (jacobians ? derivativesKnown(jacobians) : valuesAgree_)) {
+            if (!knownOk_)
+                return false;
+            std::copy(knownResiduals_.begin(), knownResiduals_.end(), residuals);
+            for (std::size_t b = 0; jacobians && b < blocks_.size(); ++b)
+                if (jacobians[b])
+                    std::copy(knownJacobians_[b].begin(), knownJacobians_[b].end(), jacobians[b]);
+            return true;
+        }
+        if (!jacobians)
+            return evaluate(parameters, residuals, jacobians);
+        known_ = false;
+        knownOk_ = evaluate(parameters, residuals, jacobians);
+        knownAt_ = at_;
+        knownResiduals_.assign(residuals, residuals + n);
+        knownJacobians_.resize(blocks_.size());
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            // A block the solver holds constant gets none.
+            knownJacobians_[b].clear();
+            if (jacobians[b])
+                knownJacobians_[b].assign(jacobians[b],
+                                          jacobians[b] + n * static_cast<std::size_t>(parameter_block_sizes()[b]));
+        }
+        known_ = true;
+        return knownOk_;
+    }
+
+private:
+    bool derivativesKnown(double** jacobians) const
+    {
+        for (std::size_t b = 0; jacobians && b < blocks_.size(); ++b)
+            if (jacobians[b] && knownJacobians_[b].empty())
+                return false;
+        return true;
+    }
+
+    // Every block's values one after the other, bit for bit comparable (NaN included).
+    void gather(double const* const* parameters, std::vector<std::uint64_t>& out) const
+    {
+        out.clear();
+        for (std::size_t b = 0; b < blocks_.size(); ++b)
+            for (int k = 0; k < parameter_block_sizes()[b]; ++k) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &parameters[b][k], sizeof bits);
+                out.push_back(bits);
+            }
+    }
+
+    bool evaluate(double const* const* parameters, double* residuals, double** jacobians) const
+    {
         const std::size_t n = data_.size();
         std::fill(residuals, residuals + n, 0.0);
-        std::vector<double>& part = part_;
-        part.resize(n);
+        part_.resize(n);
         const int peaks = layout_.peakCount();
-        const int blocks = peaks + (layout_.background != BackgroundKind::None ? 1 : 0);
-        for (int b = 0; b < blocks; ++b) {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const SolverBlock& block = blocks_[b];
+            const auto width = static_cast<std::size_t>(block.width);
+            double* theta = &theta_[static_cast<std::size_t>(block.offset)];
+            if (block.whole() || block.free.empty())
+                std::copy(parameters[b], parameters[b] + width, theta);
+            else
+                for (std::size_t c = 0; c < block.free.size(); ++c)
+                    theta[block.free[c]] = parameters[b][c];
             double* jac = jacobians ? jacobians[b] : nullptr;
-            int width;
-            if (b < peaks) {
-                peakContribution(layout_, data_, b, parameters[b], part.data(), jac);
-                width = kPeakParameters;
-            } else {
-                backgroundContribution(layout_, data_, parameters[b], part.data(), jac);
-                width = backgroundParameterCount(layout_.background);
-            }
+            if (jac)
+                full_.resize(n * width);
+            double* full = jac ? full_.data() : nullptr;
+            if (static_cast<int>(b) < peaks)
+                peakContribution(layout_, data_, static_cast<int>(b), theta, part_.data(), full);
+            else
+                backgroundContribution(layout_, data_, theta, part_.data(), full);
             for (std::size_t i = 0; i < n; ++i)
-                residuals[i] += part[i];
-            if (jac) {
-                for (std::size_t i = 0; i < n; ++i)
-                    for (int k = 0; k < width; ++k)
-                        jac[static_cast<std::size_t>(width) * i + static_cast<std::size_t>(k)] *= data_.w[i];
-            }
+                residuals[i] += part_[i];
+            if (!jac)
+                continue;
+            // The weighted derivatives by the block's free parameters, row by row.
+            const std::size_t m = block.free.size();
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t c = 0; c < m; ++c)
+                    jac[m * i + c] = full[width * i + static_cast<std::size_t>(block.free[c])] * data_.w[i];
         }
         for (std::size_t i = 0; i < n; ++i) {
             residuals[i] = data_.w[i] * (residuals[i] - data_.y[i]);
@@ -63,11 +168,20 @@ public:
         return true;
     }
 
-private:
     const CurveLayout& layout_;
     const CurveData& data_;
-    // Each peak's contribution; kept from call to call, which are one at a time.
+    const std::vector<SolverBlock>& blocks_;
+    const bool valuesAgree_;
+    // The parameters in the flat layout, each peak's contribution and its derivatives by all
+    // its parameters; kept from call to call, which are one at a time.
+    mutable std::vector<double> theta_;
     mutable std::vector<double> part_;
+    mutable std::vector<double> full_;
+    // The last evaluation with derivatives: where, whether it succeeded, what it gave.
+    mutable std::vector<std::uint64_t> at_, knownAt_;
+    mutable bool known_ = false, knownOk_ = false;
+    mutable std::vector<double> knownResiduals_;
+    mutable std::vector<std::vector<double>> knownJacobians_;
 };
 
 // Each parameter block's offset in the flat vector and its width.
@@ -190,17 +304,41 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     ParameterBox box = byFrequency(layout, plainBox, options);
     ceres::Problem::Options problemOptions;
     ceres::Problem problem(problemOptions);
-    const auto blocks = blocksOf(layout);
+    std::vector<SolverBlock> blocks;
+    for (const auto& [offset, width] : blocksOf(layout)) {
+        SolverBlock b;
+        b.offset = offset;
+        b.width = width;
+        for (int k = 0; k < width; ++k)
+            if (!box.fixed[static_cast<std::size_t>(offset + k)])
+                b.free.push_back(k);
+        if (!b.whole())
+            for (int k : b.free)
+                b.values.push_back(box.values[static_cast<std::size_t>(offset + k)]);
+        blocks.push_back(std::move(b));
+    }
     std::vector<double*> pointers;
-    for (const auto& [offset, width] : blocks)
-        pointers.push_back(&box.values[static_cast<std::size_t>(offset)]);
+    for (SolverBlock& b : blocks)
+        pointers.push_back(b.whole() || b.free.empty() ? &box.values[static_cast<std::size_t>(b.offset)]
+                                                       : b.values.data());
     ceres::LossFunction* loss = options.loss == Loss::Robust
                                     ? new ceres::SoftLOneLoss(options.robustScale)
                                     : nullptr;
-    problem.AddResidualBlock(new CurveCost(layout, data), loss, pointers);
+    problem.AddResidualBlock(new CurveCost(layout, data, blocks, box.values), loss, pointers);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const auto [offset, width] = blocks[b];
-        boundBlock(problem, pointers[b], box, offset, width);
+        const SolverBlock& block = blocks[b];
+        if (block.free.empty()) {
+            problem.SetParameterBlockConstant(pointers[b]);
+            continue;
+        }
+        for (std::size_t c = 0; c < block.free.size(); ++c) {
+            const auto j = static_cast<std::size_t>(block.offset + block.free[c]);
+            const int k = block.whole() ? block.free[c] : static_cast<int>(c);
+            if (std::isfinite(box.lower[j]))
+                problem.SetParameterLowerBound(pointers[b], k, box.lower[j]);
+            if (std::isfinite(box.upper[j]))
+                problem.SetParameterUpperBound(pointers[b], k, box.upper[j]);
+        }
     }
 
     ceres::Solver::Options solverOptions;
@@ -220,6 +358,10 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
         solverOptions.callbacks.push_back(&hook);
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
+    for (const SolverBlock& b : blocks)
+        if (!b.whole())
+            for (std::size_t c = 0; c < b.values.size(); ++c)
+                box.values[static_cast<std::size_t>(b.offset + b.free[c])] = b.values[c];
 
     for (std::size_t p = 0; p < layout.logFrequency.size(); ++p) {
         const std::size_t j = kPeakParameters * p;

@@ -48,8 +48,8 @@ struct Edge {
 class HandDerivedPeak {
 public:
     HandDerivedPeak(const PeakCurve<double>& plain, const PeakCurve<PeakJet>& curve, bool general,
-                    double E, double T0, double kEv)
-        : general_(general), E_(E), T0_(T0), kEv_(kEv), perE_(1 / E), perKEv_(1 / kEv),
+                    double Tm, double E, double T0, double kEv)
+        : general_(general), Tm_(Tm), E_(E), T0_(T0), kEv_(kEv), perE_(1 / E), perKEv_(1 / kEv),
           kEvOverE_(kEv / E),
           xm_(slopeOf(plain.xm(), curve.xm())),
           sigma_(slopeOf(plain.sigma(), curve.sigma())),
@@ -69,12 +69,12 @@ public:
         }
     }
 
-    // PeakCurve::value(T) (Im = `Im`) into `value`, its derivatives by θ into d[4].
-    void point(double T, double Im, double& value, double* d) const
+    // PeakCurve::value(T, spentFrom) (Im = `Im`) into `value`, its derivatives by θ into d[4].
+    void point(double T, double Im, double& spentFrom, double& value, double* d) const
     {
         value = 0;
         clear(d);
-        if (T < T0_)
+        if (T < T0_ || T >= spentFrom)
             return;
         const double x = E_ / (kEv_ * T);
         const double shift = xm_.a - x;
@@ -96,8 +96,11 @@ public:
             for (int k = 0; k < kPeakParameters; ++k)
                 r.d[k] = s.d[k] - sigma_.d[k] * D.a - sigma_.a * D.d[k];
         }
-        if (r.a < kNoCurrentExponent)
+        if (r.a < kNoCurrentExponent) {
+            if (r.a < kSpentCurrentExponent && T > Tm_)
+                spentFrom = std::fmin(spentFrom, T);
             return;
+        }
         const double e = std::exp(r.a);
         value = Im * e;
         for (int k = 0; k < kPeakParameters; ++k)
@@ -105,15 +108,17 @@ public:
         d[kIm] = e;
     }
 
-    // PeakCurve::channelMean(Ta, Tb, Ga, Gb) into `value`, its derivatives by θ into d[4].
-    void channel(double Ta, double Tb, const Edge* Ga, Edge* Gb, double& value, double* d) const
+    // PeakCurve::channelMean(Ta, Tb, spentFrom, Ga, Gb) into `value`, its derivatives by θ
+    // into d[4].
+    void channel(double Ta, double Tb, double& spentFrom, const Edge* Ga, Edge* Gb, double& value,
+                 double* d) const
     {
         value = 0;
         clear(d);
         if (Gb)
             Gb->known = false;
         const double lo = Ta < T0_ ? T0_ : Ta;
-        if (Tb <= lo)
+        if (Tb <= lo || lo >= spentFrom)
             return;
         // The channel before left G and x at this channel's start.
         const bool shared = Ga && lo == Ta && Ga->known;
@@ -125,6 +130,13 @@ public:
                           : shared ? Ga->G
                                    : scaledG(lo, xa, shiftAt(xa, xm_.a - xa));
         const Slope Fa = fromT0 ? Slope{} : difference(Glo, Gs0_);
+        Slope A;       // general order: (b − 1)σ·Fa
+        double la = 0; // general order: ln(1 + (b − 1)σ·Fa)
+        const double arg = shareExponent(Fa, A, la);
+        if (arg < kSpentShareExponent) {
+            spentFrom = std::fmin(spentFrom, lo);
+            return;
+        }
         const double xb = E_ / (kEv_ * Tb);
         const double shiftB = xm_.a - xb;
         const bool over = shiftB > kPeakOverExponent;
@@ -138,7 +150,7 @@ public:
                 Gb->known = true;
             }
         }
-        const Slope rel = released(Fa, dF, over);
+        const Slope rel = released(Fa, A, la, arg, dF, over);
         value = area_.a * rel.a / (Tb - Ta);
         const double perKelvin = 1 / (Tb - Ta);
         for (int k = 0; k < kPeakParameters; ++k)
@@ -196,23 +208,30 @@ private:
         return G;
     }
 
-    // n(Ta)/n0 − n(Tb)/n0 from Fs(Ta) and Fs(Tb) − Fs(Ta), as PeakCurve::released.
-    Slope released(const Slope& Fa, const Slope& dF, bool over) const
+    // ln(n(Ta)/n0) from Fs(Ta), as PeakCurve::remainingExponent; general order also
+    // (b − 1)σ·Fa into `A` and ln(1 + (b − 1)σ·Fa) into `la`.
+    double shareExponent(const Slope& Fa, Slope& A, double& la) const
+    {
+        if (!general_)
+            return -sigma_.a * Fa.a;
+        A = product(c1_, Fa);
+        la = std::log1p(A.a);
+        return -la / b1_.a;
+    }
+
+    // n(Ta)/n0 − n(Tb)/n0 from Fs(Ta) and Fs(Tb) − Fs(Ta), as PeakCurve::released, with
+    // arg = shareExponent(Fa, A, la).
+    Slope released(const Slope& Fa, const Slope& A, double la, double arg, const Slope& dF,
+                   bool over) const
     {
         Slope fa;
-        double la = 0; // general order: ln(1 + (b − 1)σ·Fa)
-        Slope A;       // general order: (b − 1)σ·Fa
         if (general_) {
-            A = product(c1_, Fa);
-            la = std::log1p(A.a);
-            const double arg = -la / b1_.a;
             if (arg < kExpIsZero)
                 return Slope{};
             fa.a = std::exp(arg);
             for (int k = 0; k < kPeakParameters; ++k)
                 fa.d[k] = -fa.a * (A.d[k] / (1 + A.a) * b1_.a - la * b1_.d[k]) / (b1_.a * b1_.a);
         } else {
-            const double arg = -sigma_.a * Fa.a;
             if (arg < kExpIsZero)
                 return Slope{};
             fa.a = std::exp(arg);
@@ -247,7 +266,7 @@ private:
     }
 
     bool general_;
-    double E_, T0_, kEv_;
+    double Tm_, E_, T0_, kEv_;
     double perE_, perKEv_, kEvOverE_; // 1/E, 1/k, k/E
     Slope xm_, sigma_, Gm_, Gs0_, area_;
     Slope b1_, q_, c1_, logM_; // general order: b − 1, b/(b − 1), (b − 1)σ, ln(1 + (b − 1)σFm)
@@ -281,8 +300,8 @@ void peakWithDerivatives(const CurveLayout& layout, const CurveData& data, int p
     const PeakCurve<PeakJet> curve(model, PeakJet(theta[kTm], kTm), PeakJet(theta[kIm], kIm),
                                    PeakJet(E, kEt), PeakJet(theta[kOrder], kOrder), layout.T0,
                                    layout.kEv);
-    const HandDerivedPeak hand(plain, curve, model != PeakModel::FirstOrder, E, layout.T0,
-                               layout.kEv);
+    const HandDerivedPeak hand(plain, curve, model != PeakModel::FirstOrder, theta[kTm], E,
+                               layout.T0, layout.kEv);
     const auto put = [&](std::size_t i, double v, const double* d) {
         values[i] = v;
         double* row = jacobian + kPeakParameters * i;
@@ -295,9 +314,10 @@ void peakWithDerivatives(const CurveLayout& layout, const CurveData& data, int p
     };
     const std::size_t n = data.size();
     double v, d[kPeakParameters];
+    double spentFrom = kNeverSpent;
     if (layout.channel != ChannelMode::ChannelMean) {
         for (std::size_t i = 0; i < n; ++i) {
-            hand.point(data.T[i], theta[kIm], v, d);
+            hand.point(data.T[i], theta[kIm], spentFrom, v, d);
             put(i, v, d);
         }
         return;
@@ -306,7 +326,7 @@ void peakWithDerivatives(const CurveLayout& layout, const CurveData& data, int p
     Edge edge, next;
     for (std::size_t i = 0; i < n; ++i) {
         const bool follows = i > 0 && data.start[i] == data.T[i - 1];
-        hand.channel(data.start[i], data.T[i], follows ? &edge : nullptr, &next, v, d);
+        hand.channel(data.start[i], data.T[i], spentFrom, follows ? &edge : nullptr, &next, v, d);
         put(i, v, d);
         edge = next;
     }

@@ -76,6 +76,16 @@ inline constexpr double kPeakOverExponent = 700;
 // (ln 2^-1022 ≈ −708.4): the current is taken as 0.
 inline constexpr double kNoCurrentExponent = -708;
 
+// A peak whose ln(I/Im) past Tm, or whose ln(n/n0) at a channel's start, lies below these
+// is spent: a first-, second- or general-order peak has one maximum, and n/n0 only falls, so
+// that every higher temperature gives a lower exponent still. One below the exponents that
+// give 0 (kNoCurrentExponent; exp's result rounds to 0 below ln 2^-1075 ≈ −745.13), since
+// rounding may lift a later exponent by far less than that, never by 1.
+inline constexpr double kSpentCurrentExponent = kNoCurrentExponent - 1;
+inline constexpr double kSpentShareExponent = -747;
+// The start of PeakCurve's spentFrom: no temperature reaches it.
+inline constexpr double kNeverSpent = HUGE_VAL;
+
 
 // The order parameter's meaning: b (general), α (mixed), R (OTOR); first order ignores it,
 // second order is b = 2.
@@ -113,10 +123,25 @@ public:
         area_ = area();
     }
 
+    // First, second and general order: past a temperature where the peak is spent
+    // (kSpentCurrentExponent), every reading is 0, and readings beyond it need not be formed.
+    bool spendsItself() const { return model_ == PeakModel::FirstOrder || model_ == PeakModel::GeneralOrder; }
+
     // I(T), in Im's unit.
     S value(double T) const
     {
-        if (T < T0_)
+        double spentFrom = kNeverSpent;
+        return value(T, spentFrom);
+    }
+
+    // value(T), 0 at once where T ≥ `spentFrom`; a T where the peak is found spent is kept
+    // in `spentFrom` (the least such T), so that a curve's readings cost nothing from there
+    // on, in whatever order they come. Start it at kNeverSpent.
+    //   value(700, s) -> 0 and s = 700 (a 1 eV first-order peak at Tm 400 K, s = kNeverSpent)
+    //   value(650, s) -> value(650) and s = 700 (650 is below the 700 kept)
+    S value(double T, double& spentFrom) const
+    {
+        if (T < T0_ || T >= spentFrom)
             return S(0.0);
         const S x = E_ / (kEv_ * T);
         const S shift = xm_ - x;
@@ -125,8 +150,11 @@ public:
         const S r = logRatio(T, shift);
         // Far in a tail, I/Im is below the smallest normal double: 0, without the
         // underflow's slow path in exp.
-        if (valueOf(r) < kNoCurrentExponent)
+        if (valueOf(r) < kNoCurrentExponent) {
+            if (valueOf(r) < kSpentCurrentExponent && T > valueOf(Tm_) && spendsItself())
+                spentFrom = std::fmin(spentFrom, T);
             return S(0.0);
+        }
         return Im_ * exp(r);
     }
 
@@ -148,10 +176,20 @@ public:
     S channelMean(double Ta, double Tb, const std::optional<S>* Ga = nullptr,
                   std::optional<S>* Gb = nullptr) const
     {
+        double spentFrom = kNeverSpent;
+        return channelMean(Ta, Tb, spentFrom, Ga, Gb);
+    }
+
+    // channelMean(Ta, Tb, Ga, Gb), 0 at once where the channel starts at or beyond
+    // `spentFrom`, which keeps the least start at which the peak was found spent
+    // (kSpentShareExponent), as value(T, spentFrom) does.
+    S channelMean(double Ta, double Tb, double& spentFrom, const std::optional<S>* Ga,
+                  std::optional<S>* Gb) const
+    {
         if (Gb)
             Gb->reset();
         const double lo = Ta < T0_ ? T0_ : Ta;
-        if (Tb <= lo)
+        if (Tb <= lo || lo >= spentFrom)
             return S(0.0);
         const S xa = E_ / (kEv_ * lo);
         if (valueOf(xm_ - xa) > kPeakOverExponent)
@@ -159,6 +197,17 @@ public:
         const bool fromT0 = lo == T0_;
         const S Glo = fromT0 ? Gs0_ : Ga && lo == Ta && Ga->has_value() ? **Ga : scaledG(lo);
         const S Fa = fromT0 ? S(0.0) : Glo - Gs0_;
+        S fa;
+        if (spendsItself()) {
+            const S la = remainingExponent(Fa);
+            if (valueOf(la) < kSpentShareExponent) {
+                spentFrom = std::fmin(spentFrom, lo);
+                return S(0.0);
+            }
+            fa = exp(la);
+        } else {
+            fa = remainingAt(Fa);
+        }
         const S xb = E_ / (kEv_ * Tb);
         // Past the end of the peak the channel holds all that is left.
         const bool over = valueOf(xm_ - xb) > kPeakOverExponent;
@@ -169,7 +218,7 @@ public:
             if (Gb)
                 *Gb = Ghi;
         }
-        return area_ * released(Fa, dF, over) / (Tb - Ta);
+        return area_ * released(fa, Fa, dF, over) / (Tb - Ta);
     }
 
     // ∫ I dT from T0 on, in Im's unit × K.
@@ -252,16 +301,23 @@ private:
         return S(0.0);
     }
 
+    // ln(n/n0) at Fs = F, first, second and general order.
+    S remainingExponent(const S& F) const
+    {
+        if (model_ == PeakModel::GeneralOrder) {
+            const S b1 = order_ - 1.0;
+            return -log1p(b1 * sigma_ * F) / b1;
+        }
+        return -sigma_ * F;
+    }
+
     S remainingAt(const S& F) const
     {
         switch (model_) {
         case PeakModel::FirstOrder:
         case PeakModel::SecondOrder:
-            return exp(-sigma_ * F);
-        case PeakModel::GeneralOrder: {
-            const S b1 = order_ - 1.0;
-            return exp(-log1p(b1 * sigma_ * F) / b1);
-        }
+        case PeakModel::GeneralOrder:
+            return exp(remainingExponent(F));
         case PeakModel::MixedOrder: {
             const S u = order_ * exp(-sigma_ * F);
             return u / (1.0 - u) * ((1.0 - order_) / order_);
@@ -272,11 +328,10 @@ private:
         return S(1.0);
     }
 
-    // n(Ta)/n0 − n(Tb)/n0 from Fs(Ta) = Fa and dF = Fs(Tb) − Fs(Ta) ≥ 0, without the
-    // cancellation of subtracting the two; `over`: n(Tb) = 0.
-    S released(const S& Fa, const S& dF, bool over) const
+    // n(Ta)/n0 − n(Tb)/n0 from fa = n(Ta)/n0, Fs(Ta) = Fa and dF = Fs(Tb) − Fs(Ta) ≥ 0,
+    // without the cancellation of subtracting the two; `over`: n(Tb) = 0.
+    S released(const S& fa, const S& Fa, const S& dF, bool over) const
     {
-        const S fa = remainingAt(Fa);
         if (over)
             return fa;
         switch (model_) {

@@ -1,7 +1,8 @@
 // The fit's figures: ten curves of about 250 points with 1–9 overlapping peaks from
 // automatic starts (the peak count given, and chosen by the criterion), in one thread and on
 // every core; five noisy peaks on 10⁵ points; a 10⁶-point curve's memory; the coverage of
-// the reported standard errors on noisy curves; e^x·E₂(x) against Boost's E₂.
+// the reported standard errors on noisy curves; one evaluation of a 9-peak curve's model,
+// with and without its derivatives; e^x·E₂(x) against Boost's E₂.
 
 #include <sys/resource.h>
 
@@ -15,6 +16,7 @@
 
 #include "calc/Calculation.h"
 #include "calc/ExactCurve.h"
+#include "fit/CurveModel.h"
 #include "fit/Fit.h"
 #include "fit/PeakModel.h"
 #include "fit/ScaledExpint.h"
@@ -256,6 +258,36 @@ void noisyCoverage(benchmark::State& state)
     state.counters["wrong_counts"] = wrongCount;
 }
 BENCHMARK(noisyCoverage)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The model of referenceCurve(9, false) at its readings, peak by peak, as each solver step
+// evaluates it: with the derivatives (state.range(0) = 1) or the values alone. Items: a
+// peak at one reading.
+void ninePeaksEvaluated(benchmark::State& state)
+{
+    const FitInput in = referenceCurve(9, false);
+    CurveData data;
+    data.T = in.T;
+    data.y = in.I;
+    data.w.assign(in.T.size(), 1.0);
+    CurveLayout layout;
+    layout.models.assign(9, PeakModel::FirstOrder);
+    layout.T0 = *in.T0;
+    layout.kEv = kEvTool;
+    std::vector<double> theta;
+    for (int k = 0; k < 9; ++k)
+        theta.insert(theta.end(), {320 + (k + 0.5) * 240.0 / 9, 1.0, 0.9 + 0.12 * k, 1.0});
+    const bool derivatives = state.range(0) != 0;
+    std::vector<double> values(data.size()), jacobian(kPeakParameters * data.size());
+    for (auto _ : state) {
+        for (int k = 0; k < 9; ++k)
+            peakContribution(layout, data, k, &theta[static_cast<std::size_t>(kPeakParameters * k)],
+                             values.data(), derivatives ? jacobian.data() : nullptr);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(jacobian.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 9 * data.size()));
+}
+BENCHMARK(ninePeaksEvaluated)->Arg(1)->Arg(0);
 
 // x = E/kT over a fit's range: 0.5…2 eV on 250…600 K, 10 to 93.
 std::vector<double> fitArguments()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tsccurve loads the Qt libraries only for what needs them: a plain run none, -o Qt Core
-# through tsccurve-file.so and no GUI library, --plot the GUI through tsccurve-plot.so.
+# through tsccurve-file.so and no GUI library, --plot the GUI through tsccurve-plot.so; fit
+# no GUI library, fit --plot the GUI through tsccurve-fitplot.so.
 # With --own-runtime tsccurve carries the C++ run-time library itself, so a plain run loads
 # nothing but the C library and libm. A copy of tsccurve without its parts still lists,
 # and -o there fails with a message, status 1 and the old file untouched.
@@ -35,11 +36,19 @@ grep -q libQt5Core <<<"$file" || { echo "-o does not load Qt Core: $file"; exit 
 if grep -qE "$gui" <<<"$file"; then echo "-o loads the GUI: $file"; exit 1; fi
 "$tsccurve" | cmp - "$dir/listing.txt"
 
+fitted=$(loaded "$tsccurve" fit "$dir/listing.txt" --beta 2)
+grep -q '/tsccurve-fit.so$' <<<"$fitted" || { echo "fit does not load tsccurve-fit.so: $fitted"; exit 1; }
+if grep -qE "$gui|tsccurve-fitplot" <<<"$fitted"; then echo "fit loads the GUI: $fitted"; exit 1; fi
+
 if [ "$with_plot" = yes ]; then
   plot=$(QT_QPA_PLATFORM=offscreen loaded "$tsccurve" --plot "$dir/chart.svg")
   grep -q '/tsccurve-plot.so$' <<<"$plot" || { echo "--plot does not load tsccurve-plot.so"; exit 1; }
   grep -q libQt5Widgets <<<"$plot" || { echo "--plot does not load Qt Widgets"; exit 1; }
   test -s "$dir/chart.svg"
+  fitplot=$(QT_QPA_PLATFORM=offscreen loaded "$tsccurve" fit "$dir/listing.txt" --beta 2 --plot "$dir/fit.svg")
+  grep -q '/tsccurve-fitplot.so$' <<<"$fitplot" || { echo "fit --plot does not load tsccurve-fitplot.so"; exit 1; }
+  grep -q libQt5Widgets <<<"$fitplot" || { echo "fit --plot does not load Qt Widgets"; exit 1; }
+  test -s "$dir/fit.svg"
 fi
 
 mkdir "$dir/alone"

@@ -20,8 +20,8 @@ for size in 48 64 128 256; do
     { echo "icon of $size pixels is not a $size x $size PNG"; exit 1; }
 done
 cmp <("$prefix/bin/tsccurve") <("$built_tsccurve") || { echo "installed tsccurve differs"; exit 1; }
-# tsccurve's parts, found from the installed program: -o, --plot and fit work.
-for part in tsccurve-file.so tsccurve-plot.so tsccurve-fit.so; do
+# tsccurve's parts, found from the installed program: -o, --plot, fit and fit --plot work.
+for part in tsccurve-file.so tsccurve-plot.so tsccurve-fit.so tsccurve-fitplot.so; do
   [ -n "$(find "$prefix/lib" -name "$part")" ] || { echo "missing: lib/…/$part"; exit 1; }
 done
 "$prefix/bin/tsccurve" -o "$prefix/listing.txt"
@@ -31,6 +31,9 @@ QT_QPA_PLATFORM=offscreen "$prefix/bin/tsccurve" --plot "$prefix/chart.svg" >/de
 "$prefix/bin/tsccurve" --integral exact --roundtrip >"$prefix/curve.txt"
 "$prefix/bin/tsccurve" fit "$prefix/curve.txt" --beta 2 --area 1 >/dev/null ||
   { echo "installed tsccurve fit failed"; exit 1; }
+QT_QPA_PLATFORM=offscreen "$prefix/bin/tsccurve" fit "$prefix/curve.txt" --beta 2 --area 1 \
+  --plot "$prefix/fit.svg" >/dev/null || { echo "installed tsccurve fit --plot failed"; exit 1; }
+[ -s "$prefix/fit.svg" ] || { echo "installed tsccurve fit --plot drew nothing"; exit 1; }
 for page in tsccurve tscfit; do
   man -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>&1 || { echo "$page's man page does not format"; exit 1; }
 done

@@ -1,7 +1,8 @@
 // The hand-formed derivatives of first, second and general order against ceres::Jet on
 // PeakCurve, the code they replace, over a table of peaks, at readings and over channels,
 // by E and by L; their values against the double path bit for bit (the solver evaluates
-// the curve both ways and compares the costs).
+// the curve both ways and compares the costs). A whole curve's readings, whose tails past
+// the spent point are skipped, against each reading evaluated alone.
 
 #include <cmath>
 #include <string>
@@ -33,11 +34,13 @@ const DerivativeCase kCases[] = {
     {PeakModel::FirstOrder, 650, 1e4, 2.0, 0, 600},  // T0 close below Tm
     {PeakModel::FirstOrder, 50, 1.0, 3.2, 0, 40},    // Et/kTm 742: the tail runs past its end
     {PeakModel::FirstOrder, 400, 0.0, 1.2, 0, 300},  // no height
+    {PeakModel::FirstOrder, 600, 1.0, 2.0, 0, 10},   // T0 far below: 0 on the rise too
     {PeakModel::SecondOrder, 380, 1.0, 1.0, 0, 250},
     {PeakModel::GeneralOrder, 350, 1.0, 1.0, 1.05, 250},
     {PeakModel::GeneralOrder, 380, 3.0, 1.2, 1.7, 300},
     {PeakModel::GeneralOrder, 300, 0.2, 0.7, 2.5, 150},
     {PeakModel::GeneralOrder, 50, 1.0, 3.2, 1.4, 40},
+    {PeakModel::GeneralOrder, 600, 1.0, 2.0, 1.3, 10},
 };
 
 std::string describe(const DerivativeCase& c, bool channels, bool byFrequency)
@@ -125,6 +128,77 @@ TEST(PeakDerivatives, MatchJetsOnTheSameModel)
                     EXPECT_GT(nonzero, 30) << describe(c, channels, byFrequency);
                 }
             }
+}
+
+// readingsFor's, but as a jittering thermometer gives them: every fifth reading 2.5 steps
+// below the one before it, every seventh the one before it again.
+CurveData jitteredReadingsFor(const DerivativeCase& c)
+{
+    CurveData data = readingsFor(c, false);
+    const double step = c.Tm / 200;
+    for (std::size_t i = 1; i < data.size(); ++i) {
+        if (i % 5 == 0)
+            data.T[i] = data.T[i - 1] - 2.5 * step;
+        else if (i % 7 == 0)
+            data.T[i] = data.T[i - 1];
+    }
+    return data;
+}
+
+// Reading i of `data` alone, start and all.
+CurveData readingOf(const CurveData& data, std::size_t i)
+{
+    CurveData one;
+    one.T = {data.T[i]};
+    if (!data.start.empty())
+        one.start = {data.start[i]};
+    one.y = {0};
+    one.w = {1};
+    return one;
+}
+
+TEST(PeakDerivatives, CurvesPastTheSpentTailGiveEachReadingsOwnValue)
+{
+    for (const DerivativeCase& c : kCases)
+        for (bool channels : {false, true}) {
+            const CurveLayout layout = layoutFor(c, channels, false);
+            const CurveData data = channels ? readingsFor(c, true) : jitteredReadingsFor(c);
+            const double theta[kPeakParameters] = {c.Tm, c.Im, c.E, c.order};
+            const std::size_t n = data.size();
+            std::vector<double> values(n), jacobian(kPeakParameters * n), plain(n);
+            peakWithDerivatives(layout, data, 0, theta, values.data(), jacobian.data());
+            peakContribution(layout, data, 0, theta, plain.data(), nullptr);
+            for (std::size_t i = 0; i < n; ++i) {
+                const CurveData one = readingOf(data, i);
+                double value, row[kPeakParameters], alone;
+                peakWithDerivatives(layout, one, 0, theta, &value, row);
+                peakContribution(layout, one, 0, theta, &alone, nullptr);
+                const std::string where = describe(c, channels, false) + " at " + std::to_string(i);
+                ASSERT_EQ(plain[i], alone) << where;
+                ASSERT_EQ(values[i], value) << where;
+                for (int k = 0; k < kPeakParameters; ++k)
+                    ASSERT_EQ(jacobian[kPeakParameters * i + static_cast<std::size_t>(k)], row[k])
+                        << where << ", θ" << k;
+            }
+        }
+}
+
+// The skip starts where the tail is spent and holds for every temperature above it only.
+TEST(PeakDerivatives, SpentTailStartsWhereTheCurrentHasFallenToNothing)
+{
+    const PeakCurve<double> peak(PeakModel::FirstOrder, 400, 1, 1.0, 0, 300, kEvTool);
+    double spentFrom = kNeverSpent;
+    EXPECT_GT(peak.value(500, spentFrom), 0);
+    EXPECT_EQ(spentFrom, kNeverSpent);
+    EXPECT_EQ(peak.value(520, spentFrom), 0);
+    EXPECT_EQ(spentFrom, 520);
+    EXPECT_EQ(peak.value(500, spentFrom), peak.value(500));
+    EXPECT_EQ(spentFrom, 520);
+    // Below Tm a current of 0 says nothing of the temperatures above it.
+    double below = kNeverSpent;
+    const PeakCurve<double> late(PeakModel::FirstOrder, 600, 1, 2.0, 0, 10, kEvTool);
+    EXPECT_EQ(late.value(20, below), 0);
+    EXPECT_EQ(below, kNeverSpent);
 }
 
 TEST(PeakDerivatives, ServeTheModelsWithClosedForms)
