@@ -50,6 +50,10 @@ Configuration configuredFrom(const Prepared& p, std::vector<PeakGuess> g, const 
     return c;
 }
 
+// Of the peaks to blame at one step of the chain, this many are tried (in the order the
+// flaws are listed): more cost a solve each and seldom lead elsewhere.
+constexpr int kBlamedTried = 2;
+
 // After its first plausible fit the chain goes this many counts further down, so that the
 // choice can see whether fewer peaks do as well.
 constexpr int kTopDownBelow = 2;
@@ -166,9 +170,11 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
             // Each peak to blame out, or merged into its nearest neighbour (a needle or a
             // broad peak beside another may be a part of it): the best of those fits.
             std::vector<char> tried(g.size(), 0);
+            int blamed = 0;
             for (const PeakFlaw& f : flaws) {
-                if (f.peak < 0 || tried[static_cast<std::size_t>(f.peak)])
+                if (f.peak < 0 || tried[static_cast<std::size_t>(f.peak)] || blamed == kBlamedTried)
                     continue;
+                ++blamed;
                 tried[static_cast<std::size_t>(f.peak)] = 1;
                 next.push_back(g);
                 next.back().erase(next.back().begin() + f.peak);
