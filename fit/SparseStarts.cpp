@@ -5,6 +5,7 @@
 
 #include "FrequencyParameter.h"
 #include "NonNegativeLeastSquares.h"
+#include "PeakDictionary.h"
 #include "ParameterBounds.h"
 #include "Plausibility.h"
 #include "PreparedCurve.h"
@@ -27,36 +28,17 @@ std::vector<PeakGuess> sparseGuesses(const Prepared& p, std::size_t most)
     const std::size_t n = data.size();
     if (n < 4)
         return {};
-    CurveLayout one = p.layout;
-    one.models = {PeakModel::FirstOrder};
-    one.background = BackgroundKind::None;
-    one.logFrequency.clear();
-    const bool window = !std::isnan(p.logFrequencyLower);
-    const double Llo = window ? p.logFrequencyLower : logFrequencyOf(p.Tlo, 0.7, p.kEv);
-    const double Lhi = window ? p.logFrequencyUpper : logFrequencyOf(p.Tlo, 1.8, p.kEv);
     std::vector<double> A;
     std::vector<Atom> atoms;
-    std::vector<double> shape(n);
-    for (int a = 0; a <= kTemperatures; ++a) {
-        const double Tm = p.Tlo + (p.Thi - p.Tlo) * a / kTemperatures;
-        for (int b = 0; b < kFrequencies; ++b) {
-            const double L = Llo + (Lhi - Llo) * (b + 0.5) / kFrequencies;
-            const double theta[kPeakParameters] = {Tm, 1, energyOfLogFrequency(Tm, L, p.kEv), 1};
-            if (!(theta[kEt] > kEtLower) || !(Tm > one.T0))
-                continue;
-            peakContribution(one, data, 0, theta, shape.data(), nullptr);
-            bool finite = true;
-            for (std::size_t i = 0; i < n; ++i) {
-                finite = finite && std::isfinite(shape[i]);
-                A.push_back(data.w[i] * shape[i]);
-            }
-            if (!finite) {
-                A.resize(A.size() - n);
-                continue;
-            }
-            atoms.push_back({Tm, L, 0});
-        }
-    }
+    forEachDictionaryPeak(p, kTemperatures, kFrequencies,
+                          [&](double Tm, double L, double, const std::vector<double>& values) {
+                              for (double v : values)
+                                  if (!std::isfinite(v))
+                                      return;
+                              for (std::size_t i = 0; i < n; ++i)
+                                  A.push_back(data.w[i] * values[i]);
+                              atoms.push_back({Tm, L, 0});
+                          });
     const std::size_t peakColumns = atoms.size();
     // The background's forms, so that no peak need stand for them.
     const double span = p.Thi - p.Tlo;

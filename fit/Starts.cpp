@@ -5,6 +5,7 @@
 
 #include "FrequencyParameter.h"
 #include "ParameterBounds.h"
+#include "PeakDictionary.h"
 #include "PreparedCurve.h"
 
 namespace tsc::fit {
@@ -115,7 +116,7 @@ std::vector<PeakGuess> scannedGuesses(const Prepared& p, const Trial& t, std::si
 {
     const CurveData& data = p.coarse;
     const std::size_t n = data.size();
-    CurveLayout layout = layoutOf(p, t.config);
+    const CurveLayout layout = layoutOf(p, t.config);
     std::vector<double> values = t.config.box.values;
     if (without >= 0)
         values[kPeakParameters * static_cast<std::size_t>(without) + kIm] = 0;
@@ -123,46 +124,29 @@ std::vector<PeakGuess> scannedGuesses(const Prepared& p, const Trial& t, std::si
     std::vector<double> r(n);
     for (std::size_t i = 0; i < n; ++i)
         r[i] = data.w[i] * (data.y[i] - yhat[i]);
-    CurveLayout one = layout;
-    one.models = {PeakModel::FirstOrder};
-    one.background = BackgroundKind::None;
-    one.logFrequency.clear();
     // Frequencies across the window (or a trap's usual 1e8–1e20 Hz without one), at the
     // readings' temperatures in steps of a sixtieth of their range.
-    const bool window = !std::isnan(p.logFrequencyLower);
-    const double Llo = window ? p.logFrequencyLower : logFrequencyOf(p.Tlo, 0.7, p.kEv);
-    const double Lhi = window ? p.logFrequencyUpper : logFrequencyOf(p.Tlo, 1.8, p.kEv);
-    constexpr int kTemperatures = 60, kFrequencies = 4;
     struct Candidate {
         PeakGuess g;
         double gain;
     };
     std::vector<Candidate> all;
-    std::vector<double> shape(n);
-    for (int a = 0; a <= kTemperatures; ++a) {
-        const double Tm = p.Tlo + (p.Thi - p.Tlo) * a / kTemperatures;
-        for (int b = 0; b < kFrequencies; ++b) {
-            const double L = Llo + (Lhi - Llo) * (b + 0.5) / kFrequencies;
-            const double theta[kPeakParameters] = {Tm, 1, energyOfLogFrequency(Tm, L, p.kEv), 1};
-            if (!(theta[kEt] > kEtLower) || !(Tm > layout.T0))
-                continue;
-            peakContribution(one, data, 0, theta, shape.data(), nullptr);
-            double rs = 0, ss = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double s = data.w[i] * shape[i];
-                rs += r[i] * s;
-                ss += s * s;
-            }
-            if (rs > 0 && ss > 0 && std::isfinite(rs)) {
-                PeakGuess g;
-                g.Tm = Tm;
-                g.Im = rs / ss;
-                g.Et = theta[kEt];
-                g.width = chenWidth(Tm, g.Et, p.kEv);
-                all.push_back({g, rs * rs / ss});
-            }
+    forEachDictionaryPeak(p, 60, 4, [&](double Tm, double, double Et, const std::vector<double>& shape) {
+        double rs = 0, ss = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double s = data.w[i] * shape[i];
+            rs += r[i] * s;
+            ss += s * s;
         }
-    }
+        if (rs > 0 && ss > 0 && std::isfinite(rs)) {
+            PeakGuess g;
+            g.Tm = Tm;
+            g.Im = rs / ss;
+            g.Et = Et;
+            g.width = chenWidth(Tm, Et, p.kEv);
+            all.push_back({g, rs * rs / ss});
+        }
+    });
     std::stable_sort(all.begin(), all.end(),
                      [](const Candidate& x, const Candidate& y) { return x.gain > y.gain; });
     std::vector<PeakGuess> best;

@@ -1,0 +1,34 @@
+#include "PeakDictionary.h"
+
+#include <cmath>
+
+#include "FrequencyParameter.h"
+#include "ParameterBounds.h"
+
+namespace tsc::fit {
+
+void forEachDictionaryPeak(const Prepared& p, int temperatures, int frequencies, const DictionaryVisit& visit)
+{
+    const CurveData& data = p.coarse;
+    CurveLayout one = p.layout;
+    one.models = {PeakModel::FirstOrder};
+    one.background = BackgroundKind::None;
+    one.logFrequency.clear();
+    const bool window = !std::isnan(p.logFrequencyLower);
+    const double Llo = window ? p.logFrequencyLower : logFrequencyOf(p.Tlo, 0.7, p.kEv);
+    const double Lhi = window ? p.logFrequencyUpper : logFrequencyOf(p.Tlo, 1.8, p.kEv);
+    std::vector<double> values(data.size());
+    for (int a = 0; a <= temperatures; ++a) {
+        const double Tm = p.Tlo + (p.Thi - p.Tlo) * a / temperatures;
+        for (int b = 0; b < frequencies; ++b) {
+            const double L = Llo + (Lhi - Llo) * (b + 0.5) / frequencies;
+            const double theta[kPeakParameters] = {Tm, 1, energyOfLogFrequency(Tm, L, p.kEv), 1};
+            if (!(theta[kEt] > kEtLower) || !(Tm > one.T0))
+                continue;
+            peakContribution(one, data, 0, theta, values.data(), nullptr);
+            visit(Tm, L, theta[kEt], values);
+        }
+    }
+}
+
+} // namespace tsc::fit
