@@ -164,14 +164,6 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             const Trial& t = ladder.at(n);
             const PeakFlaw flaw = flawOf(p, t);
             record(n, t, flaw);
-            // The count's fit without its stray peaks stands for the count it then has.
-            if (!flaw.reason.empty() && setups == 0) {
-                std::optional<Trial> q = simplerBackground(p, t, flaw);
-                if (!q)
-                    q = pruned(p, t, flaw);
-                if (q)
-                    offer(std::move(*q));
-            }
             // Once a count with peaks stands, two more that do not beat it end the climb;
             // before, two that do not improve the fit materially.
             const int now = chosenIndex();

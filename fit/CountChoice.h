@@ -3,10 +3,11 @@
 // upwards along the ladder (PeakLadder.h), on past refused ones while the FOM still falls
 // by a tenth (too few peaks make broad ones, pressed against the frequency window), until
 // two counts in a row bring nothing. A count is refused (criterion ∞) when a peak of it is
-// not one the data show (Plausibility.h). A refused count's fit is tried again with a
-// simpler background or without its stray peaks, and once the climb ends the chain down
-// from every peak the curve shows (PeakPruning.h) offers its plausible fits too: each
-// stands for the count it has where its criterion beats what stood there. From the fewest
+// not one the data show (Plausibility.h). Where the climb leaves a refused count that fits
+// materially better than the one it would choose, or no plausible one, the chain down from
+// every peak the curve shows (PeakPruning.h) offers its fits too: a plausible one stands
+// for its count where its criterion beats what stood there, and counts above the climb's
+// last are recorded as the chain fitted them. From the fewest
 // plausible peaks up, one more is taken where it improves the fit materially: the
 // criterion (BIC or AIC, on the residuals over the noise the data show) falls, and the
 // FOM falls by at least a tenth. With an automatic background, the chosen peaks are

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
@@ -12,11 +13,6 @@
 namespace tsc::fit {
 
 namespace {
-
-// A count that stray peaks spoil (one pressed against the window, one not pinned) may
-// still hold a plausible fit of its other peaks: this many are taken out, one at a time,
-// each time solved again.
-constexpr int kPrunedPeaks = 2;
 
 // The guesses with guess k merged into the guess nearest it in Tm (their heights summed,
 // Tm and energy by height); none where k has no neighbour.
@@ -87,6 +83,12 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     return solve(p, std::move(c), p.coarse, kTrialIterations);
 }
 
+namespace {
+
+// A peak the data do not pin beside an automatic exponential background may be one that
+// trades with the background's freedom (a peak at the hot end against a black body's
+// rise): t again with each simpler background, the first plausible one; none for another
+// flaw. `flaw`: t's own.
 std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
 {
     if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential ||
@@ -100,22 +102,7 @@ std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const 
     return std::nullopt;
 }
 
-std::optional<Trial> pruned(const Prepared& p, const Trial& t, PeakFlaw flaw)
-{
-    Trial current = t;
-    for (int removed = 0; removed <= kPrunedPeaks; ++removed) {
-        if (removed > 0)
-            flaw = flawOf(p, current);
-        if (flaw.reason.empty())
-            return removed > 0 ? std::optional<Trial>(std::move(current)) : std::nullopt;
-        if (removed == kPrunedPeaks || flaw.peak < 0 || current.config.models.size() <= 1)
-            return std::nullopt;
-        std::vector<PeakGuess> g = guessesOf(p, current.config);
-        g.erase(g.begin() + flaw.peak);
-        current = solve(p, configure(p, g, current.config.background), p.coarse, kTrialIterations);
-    }
-    return std::nullopt;
-}
+} // namespace
 
 std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int lowest, int highest,
                                int reach)
