@@ -105,7 +105,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         // and the one below it than the ladder's climb: where it does, they stand for those
         // counts, so that the answer stays no worse than the count below.
         if (setups == 0)
-            for (PrunedFit& f : topDown(p, background, std::max(1, n - 1), n, n - 2))
+            for (PrunedFit& f : topDown(p, background, std::max(1, n - 1), n, n - 2, FitStage::TryingPeakCount))
                 ladder.seed(std::move(f.trial));
         choice.trial = ladder.at(n);
     } else {
@@ -189,7 +189,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             leftOver = !standing[i] &&
                        choice.foms[i] <= (1 - kMaterialFomShare) * choice.foms[static_cast<std::size_t>(chosen)];
         if (setups == 0 && leftOver && !exact(ladder.at(reach), p.coarse)) {
-            std::vector<PrunedFit> chain = topDown(p, background, lowest, highest, reach);
+            std::vector<PrunedFit> chain = topDown(p, background, lowest, highest, reach, FitStage::PruningPeaks);
             std::reverse(chain.begin(), chain.end());
             for (PrunedFit& f : chain) {
                 const int n = static_cast<int>(f.trial.config.models.size());

@@ -105,13 +105,13 @@ std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const 
 } // namespace
 
 std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int lowest, int highest,
-                               int reach)
+                               int reach, FitStage stage)
 {
     std::vector<PrunedFit> found;
     const std::vector<PeakGuess> sparse = sparseGuesses(p, kMaxPeakCount);
     if (sparse.empty())
         return found;
-    announce(p, FitStage::PruningPeaks, static_cast<int>(sparse.size()));
+    announce(p, stage, static_cast<int>(sparse.size()));
     // Above the highest count a fit only leads the way down: a trial's iterations.
     const auto iterationsAt = [&](std::size_t n) {
         return static_cast<int>(n) > highest ? kTrialIterations : p.input->maxIterations;
@@ -172,7 +172,7 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         if (next.empty() || next.front().empty())
             break;
         const std::size_t count = next.front().size();
-        announce(p, FitStage::PruningPeaks, static_cast<int>(count));
+        announce(p, stage, static_cast<int>(count));
         std::vector<Configuration> configs;
         for (std::vector<PeakGuess>& q : next)
             configs.push_back(configuredFrom(p, std::move(q), t));

@@ -31,7 +31,9 @@ struct PrunedFit {
 // black body's rise). The ladder's counts below the true one press broad peaks against
 // the window, and every count above inherits them; from the top they never form.
 //   nine overlapping narrow peaks and noise -> {…, the nine-peak fit, 8, 7}
+// `stage`: what the progress is told at each step (PruningPeaks after the climb; before a
+// given count's ladder, TryingPeakCount, so that the stages keep their order).
 std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int lowest, int highest,
-                               int reach);
+                               int reach, FitStage stage);
 
 } // namespace tsc::fit

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -103,30 +104,36 @@ TEST(Fit, ASetCancelFlagStopsTheFitBeforeItStarts)
     EXPECT_TRUE(outcomes[1].result.has_value());
 }
 
+// With the count chosen and with it given (where the chain down from every peak runs
+// before the ladder).
 TEST(Fit, ProgressTellsTheStagesInOrderAndEveryIteration)
 {
-    FitInput in = twoPeaks(0.01);
-    std::vector<FitProgressStep> steps;
-    in.progress = [&](const FitProgressStep& s) { steps.push_back(s); };
-    const FitResult r = fitCurve(in);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.front().stage, FitStage::FindingPeaks);
-    EXPECT_EQ(steps.front().iterations, 0);
-    EXPECT_EQ(steps.back().stage, FitStage::FinalFit);
-    EXPECT_EQ(steps.back().peakCount, 2);
-    // Every solver iteration counted once: the last step has the result's count.
-    EXPECT_EQ(steps.back().iterations, r.iterations);
-    std::set<int> announced;
-    for (std::size_t k = 1; k < steps.size(); ++k) {
-        EXPECT_GE(steps[k].iterations, steps[k - 1].iterations);
-        EXPECT_GE(static_cast<int>(steps[k].stage), static_cast<int>(steps[k - 1].stage));
-        if ((steps[k].stage == FitStage::TryingPeakCount || steps[k].stage == FitStage::PruningPeaks) &&
-            steps[k].iterations == steps[k - 1].iterations)
-            announced.insert(steps[k].peakCount);
+    for (const std::optional<int> given : {std::optional<int>(), std::optional<int>(2)}) {
+        SCOPED_TRACE(given.value_or(0));
+        FitInput in = twoPeaks(0.01);
+        in.peakCount = given;
+        std::vector<FitProgressStep> steps;
+        in.progress = [&](const FitProgressStep& s) { steps.push_back(s); };
+        const FitResult r = fitCurve(in);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front().stage, FitStage::FindingPeaks);
+        EXPECT_EQ(steps.front().iterations, 0);
+        EXPECT_EQ(steps.back().stage, FitStage::FinalFit);
+        EXPECT_EQ(steps.back().peakCount, 2);
+        // Every solver iteration counted once: the last step has the result's count.
+        EXPECT_EQ(steps.back().iterations, r.iterations);
+        std::set<int> announced;
+        for (std::size_t k = 1; k < steps.size(); ++k) {
+            EXPECT_GE(steps[k].iterations, steps[k - 1].iterations);
+            EXPECT_GE(static_cast<int>(steps[k].stage), static_cast<int>(steps[k - 1].stage));
+            if ((steps[k].stage == FitStage::TryingPeakCount || steps[k].stage == FitStage::PruningPeaks) &&
+                steps[k].iterations == steps[k - 1].iterations)
+                announced.insert(steps[k].peakCount);
+        }
+        // Every count the report lists was announced before it was fitted.
+        for (int n : r.criterionCounts)
+            EXPECT_TRUE(announced.count(n)) << n;
     }
-    // Every count the report lists was announced before it was fitted.
-    for (int n : r.criterionCounts)
-        EXPECT_TRUE(announced.count(n)) << n;
 }
 
 TEST(Fit, CancelFromTheFittingThreadStopsAtThatIteration)

@@ -109,9 +109,13 @@ TEST(RealisticCurves, NinePeaksOfLiFsKindAreFound)
                                    {563, 1.90, 750},  {593, 2.00, 600},  {623, 2.10, 450}};
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        const FitInput in = measured({"LiF", lif, 120, 20, 0.3, seed});
+        FitInput in = measured({"LiF", lif, 120, 20, 0.3, seed});
+        std::vector<FitStage> stages;
+        in.progress = [&](const FitProgressStep& s) { stages.push_back(s.stage); };
         const FitResult r = fitCurve(in);
         expectPlausible(in, r);
+        // The chain's steps are told between the climb's and the final fit's.
+        EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
         EXPECT_GE(r.peaks.size(), 8u);
         EXPECT_LE(r.peaks.size(), 10u);
         EXPECT_LT(r.fom, 2.0);
