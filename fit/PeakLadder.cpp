@@ -11,9 +11,10 @@ namespace tsc::fit {
 
 namespace {
 
-// Each start of a count gets this many iterations, enough to tell a valley from a slope;
+// Each start of a count gets this many iterations, enough to tell a valley from a slope (8
+// and 3 chose the same counts on the LiF-like, measured-like and flint curves as 5);
 // this many of the starts go on to a trial's iterations.
-constexpr int kScreenIterations = 8;
+constexpr int kScreenIterations = 5;
 constexpr std::size_t kScreenKept = 2;
 
 // Whether a guess stands within half a width of one of the configuration's peaks.
