@@ -127,7 +127,8 @@ TEST(Starts, SparseSumFindsEveryOverlappingPeak)
                                    {540, 1.90, 2500}, {570, 2.00, 2000},  {600, 2.10, 1500}};
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        const Prepared p = prepareCurve(curveOf(lif, 0.3, seed));
+        const FitInput in = curveOf(lif, 0.3, seed);
+        const Prepared p = prepareCurve(in);
         const std::vector<PeakGuess> guesses = sparseGuesses(p, kMaxPeakCount);
         for (const Trap& t : lif) {
             SCOPED_TRACE(t.Tm);

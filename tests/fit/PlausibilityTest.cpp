@@ -1,0 +1,111 @@
+// Which peaks of a fit are not ones the data show, on a prepared curve of three peaks: each
+// flaw named with its kind and the peak to blame, every one listed in order, and whether
+// the data pin the peaks asked only where nothing else is wrong.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fit/FrequencyParameter.h"
+#include "fit/ParameterBounds.h"
+#include "fit/PeakModel.h"
+#include "fit/Plausibility.h"
+#include "fit/PreparedCurve.h"
+
+namespace tsc::fit {
+namespace {
+
+const double kEvTool = 1.38e-23 / 1.602e-19;
+
+struct Trap {
+    double Tm, Et, height;
+};
+const std::vector<Trap> kThree = {{400, 1.1, 3000}, {445, 1.3, 5000}, {500, 1.5, 2000}};
+
+// 1.2 K readings from 300 K at 1 K/s, with a little alternating noise so that the noise
+// the data show is not zero.
+FitInput curveOf(const std::vector<Trap>& traps)
+{
+    FitInput in;
+    for (int i = 0; i < 251; ++i) {
+        const double T = 300 + 1.2 * i;
+        double mean = 20 + (i % 2 ? 3 : -3);
+        for (const Trap& t : traps)
+            mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.height, t.Et, 1, 300, kEvTool).value(T);
+        in.T.push_back(T);
+        in.I.push_back(mean);
+    }
+    in.betaKPerMin = 60;
+    in.nuRange = FrequencyWindow{};
+    return in;
+}
+
+Trial trialOf(const Prepared& p, const std::vector<Trap>& traps)
+{
+    std::vector<PeakGuess> g;
+    for (const Trap& t : traps) {
+        PeakGuess q;
+        q.Tm = t.Tm;
+        q.Im = t.height / p.yScale;
+        q.Et = t.Et;
+        g.push_back(q);
+    }
+    Trial t;
+    t.config = configure(p, g, BackgroundKind::Constant);
+    t.config.box.values.back() = 20 / p.yScale;
+    t.squares = 0;
+    return t;
+}
+
+TEST(Plausibility, ListsEveryFlawInOrderWithItsKind)
+{
+    const FitInput in = curveOf(kThree);
+    const Prepared p = prepareCurve(in);
+    struct Case {
+        const char* name;
+        std::vector<Trap> traps;
+        std::vector<FlawKind> kinds;
+        std::vector<int> blamed;
+        std::string first;
+    };
+    const Case cases[] = {
+        {"a peak below the noise", {{400, 1.1, 3000}, {445, 1.3, 5000}, {500, 1.5, 1}},
+         {FlawKind::BelowNoise}, {2}, "peak 3 is lower than three times the noise"},
+        {"a peak whose half heights are not among the readings", {{400, 1.1, 3000}, {445, 1.3, 5000}, {598, 1.5, 2000}},
+         {FlawKind::OutsideReadings}, {2}, "peak 3's half heights are not both among the readings"},
+        {"two peaks as one, the lower blamed", {{400, 1.1, 3000}, {445, 1.3, 5000}, {447, 1.3, 900}},
+         {FlawKind::Unresolved}, {2}, "peaks 2 and 3 are closer than a third of a width"},
+        {"a low peak beside an unresolved pair", {{400, 1.1, 1}, {445, 1.3, 5000}, {447, 1.3, 900}},
+         {FlawKind::BelowNoise, FlawKind::Unresolved}, {0, 2}, "peak 1 is lower than three times the noise"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PeakFlaw> flaws = flawsOf(p, trialOf(p, c.traps));
+        ASSERT_EQ(flaws.size(), c.kinds.size());
+        for (std::size_t k = 0; k < flaws.size(); ++k) {
+            EXPECT_EQ(flaws[k].kind, c.kinds[k]) << k;
+            EXPECT_EQ(flaws[k].peak, c.blamed[k]) << k;
+        }
+        EXPECT_EQ(flaws.front().reason, c.first);
+        EXPECT_EQ(flawOf(p, trialOf(p, c.traps)).reason, c.first);
+        EXPECT_FALSE(plausible(p, trialOf(p, c.traps)));
+    }
+}
+
+TEST(Plausibility, APressedPeakIsOnABoundOfTheWindow)
+{
+    const FitInput in = curveOf(kThree);
+    const Prepared p = prepareCurve(in);
+    Trial t = trialOf(p, kThree);
+    const std::size_t j = kPeakParameters * 1 + kEt;
+    t.config.box.values[j] = energyOfLogFrequency(445.0, p.logFrequencyLower, p.kEv);
+    const std::vector<PeakFlaw> flaws = flawsOf(p, t);
+    ASSERT_FALSE(flaws.empty());
+    EXPECT_EQ(flaws.front().kind, FlawKind::OnBound);
+    EXPECT_EQ(flaws.front().peak, 1);
+    EXPECT_EQ(flaws.front().reason, "peak 2's frequency factor is on a bound of its window");
+}
+
+} // namespace
+} // namespace tsc::fit
