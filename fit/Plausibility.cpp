@@ -16,11 +16,14 @@ namespace {
 // one to the data: their sum is a single peak of another shape, within the noise.
 constexpr double kResolvedShare = 1.0 / 3;
 
-// A peak's energy must be known to half of itself (two standard errors from none); its
-// height to itself: a height trades with the background it stands on (a small peak at the
-// hot end with a black body's rise), and the criterion has already judged whether the
-// data need the peak at all.
-constexpr double kEnergyErrorShare = 0.5;
+// A peak's energy and height must each be known to better than themselves (one standard
+// error from none): a small peak's height trades with the background it stands on (a
+// peak at the hot end with a black body's rise) and its energy with its neighbours', and
+// the criterion has already judged whether the data need the peak at all. (At half of the
+// energy, the truth's own nine peaks of LiF-like curves with a spread of depths were
+// refused on every curve, and the natural-dose flint record fell from three peaks at FOM
+// 1.5 % to two at 4.8 %.)
+constexpr double kEnergyErrorShare = 1.0;
 constexpr double kHeightErrorShare = 1.0;
 
 // The peak the data pin least when one is not pinned: each free energy and each free height

@@ -4,7 +4,7 @@
 // factor lies on a bound, it is lower than three times the noise where it stands, a half
 // height lies outside the readings (Tm ± half of Chen's width), it is closer to another
 // than a third of the narrower one's width, or the data do not pin it (a standard error of
-// its energy above half of it, of its height above all of it).
+// its energy or of its height above the value itself).
 //   a broad peak pressed against ν = 1e5 Hz -> {its index, OnBound, "peak 2's frequency
 //                                               factor is on a bound of its window"}
 
