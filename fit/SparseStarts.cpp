@@ -14,7 +14,15 @@ namespace tsc::fit {
 
 namespace {
 
+// The dictionary: a place every ninetieth of the readings' range (about a sixth of a
+// LiF-like peak's width at 1 K/s), six frequencies across the window (each about three
+// decades of a 1e5–1e23 Hz window apart, between which a peak's width changes by a
+// third): finer costs columns, coarser leaves peaks between its places.
 constexpr int kTemperatures = 90, kFrequencies = 6;
+
+// The background's forms beside the peaks: a constant, a ramp, and rises towards the hot
+// end with these decay lengths as shares of the readings' range.
+constexpr double kRiseLengths[] = {0.03, 0.1, 0.3};
 
 struct Atom {
     double Tm, L, height;
@@ -42,13 +50,13 @@ std::vector<PeakGuess> sparseGuesses(const Prepared& p, std::size_t most)
     const std::size_t peakColumns = atoms.size();
     // The background's forms, so that no peak need stand for them.
     const double span = p.Thi - p.Tlo;
-    for (double decay : {0.0, -1.0, 0.03, 0.1, 0.3}) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = (data.T[i] - p.Tlo) / span;
-            const double v = decay == 0 ? 1 : decay < 0 ? x : std::exp((x - 1) / decay);
-            A.push_back(data.w[i] * v);
-        }
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        A.push_back(data.w[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        A.push_back(data.w[i] * (data.T[i] - p.Tlo) / span);
+    for (double decay : kRiseLengths)
+        for (std::size_t i = 0; i < n; ++i)
+            A.push_back(data.w[i] * std::exp(((data.T[i] - p.Tlo) / span - 1) / decay));
     const std::size_t cols = A.size() / n;
     std::vector<double> b(n);
     for (std::size_t i = 0; i < n; ++i)

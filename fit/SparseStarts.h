@@ -3,10 +3,11 @@
 // dictionary of them along the readings (every ninetieth of their range) at energies across
 // the frequency window, beside a constant, a ramp and rises towards the hot end, and the
 // heights that fit the curve best without going negative. Few of the heights are not zero
-// (such a fit is sparse by its nature); neighbours that one peak's width holds become one
-// guess (their heights summed, their Tm and frequency by height).
-//   nine overlapping narrow peaks -> about nine guesses near their Tm, at their widths
-// In falling height, `most` at most.
+// (such a fit is sparse by its nature); neighbours within half a width become one guess
+// (their heights summed, their Tm and frequency by height), and a guess lower than three
+// times the noise where it stands is dropped. In falling height, `most` at most.
+//   nine overlapping narrow peaks -> a guess within a third of a width of each, and a few
+//                                    small ones where the jitter meets a steep flank
 
 #include <vector>
 
