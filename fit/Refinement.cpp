@@ -32,19 +32,28 @@ SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c)
 
 namespace {
 
+// The tolerance solve() stops at, the solver's own where it is NaN.
+double toleranceFor(const Prepared& p, const CurveData& data, int maxIterations)
+{
+    if (maxIterations < p.input->maxIterations)
+        return kTrialFunctionTolerance;
+    if (&data == &p.coarse)
+        return kSearchFunctionTolerance;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 // solve() but for the iteration count, which the caller adds: solves that run at once
 // must not share it.
-Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations,
+                 double tolerance)
 {
     stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
-    if (maxIterations < p.input->maxIterations)
-        o.functionTolerance = kTrialFunctionTolerance;
-    else if (&data == &p.coarse)
-        o.functionTolerance = kSearchFunctionTolerance;
+    if (!std::isnan(tolerance))
+        o.functionTolerance = tolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
     t.squares = weightedSquares(layout, data, c.box.values);
@@ -56,7 +65,14 @@ Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int 
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
-    Trial t = solveAlone(p, std::move(c), data, maxIterations);
+    Trial t = solveAlone(p, std::move(c), data, maxIterations, toleranceFor(p, data, maxIterations));
+    p.iterations += t.summary.iterations;
+    return t;
+}
+
+Trial solveCount(const Prepared& p, Configuration c)
+{
+    Trial t = solveAlone(p, std::move(c), p.coarse, p.input->maxIterations, kCountFunctionTolerance);
     p.iterations += t.summary.iterations;
     return t;
 }
@@ -78,7 +94,8 @@ std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> confi
     const auto work = [&] {
         for (std::size_t i = next++; i < configs.size(); i = next++) {
             try {
-                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations);
+                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations,
+                                       toleranceFor(p, data, maxIterations));
             } catch (...) {
                 failures[i] = std::current_exception();
             }
