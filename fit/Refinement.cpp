@@ -77,8 +77,18 @@ Trial solveCount(const Prepared& p, Configuration c)
     return t;
 }
 
-std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
-                             const CurveData& data, int maxIterations)
+namespace {
+
+bool sameStart(const Configuration& a, const Configuration& b)
+{
+    return a.models == b.models && a.background == b.background && a.box.values == b.box.values &&
+           a.box.lower == b.box.lower && a.box.upper == b.box.upper && a.box.fixed == b.box.fixed &&
+           a.ownEnergyBounds == b.ownEnergyBounds && a.setup == b.setup;
+}
+
+// solveEach() of configurations that differ from each other.
+std::vector<Trial> solveDistinct(const Prepared& p, std::vector<Configuration> configs,
+                                 const CurveData& data, int maxIterations)
 {
     std::vector<Trial> trials(configs.size());
     // Progress is told from the fit's own thread only.
@@ -112,6 +122,30 @@ std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> confi
             std::rethrow_exception(failures[i]);
         p.iterations += trials[i].summary.iterations;
     }
+    return trials;
+}
+
+} // namespace
+
+std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
+                             const CurveData& data, int maxIterations)
+{
+    // Two ways to a step may arrive at one start (a peak of no height taken out or merged
+    // into its neighbour): it is solved once, as a solve from one start always ends alike.
+    std::vector<std::size_t> from(configs.size());
+    std::vector<Configuration> distinct;
+    for (std::size_t i = 0; i < configs.size(); ++i) {
+        std::size_t j = 0;
+        while (j < distinct.size() && !sameStart(distinct[j], configs[i]))
+            ++j;
+        if (j == distinct.size())
+            distinct.push_back(std::move(configs[i]));
+        from[i] = j;
+    }
+    const std::vector<Trial> solved = solveDistinct(p, std::move(distinct), data, maxIterations);
+    std::vector<Trial> trials;
+    for (std::size_t j : from)
+        trials.push_back(solved[j]);
     return trials;
 }
 
