@@ -155,6 +155,19 @@ bool exact(const Trial& t, const CurveData& data)
     return t.squares / static_cast<double>(data.size()) <= kExactMeanSquares;
 }
 
+namespace {
+
+// Of more restarts than this, each is screened for a few iterations and this many go on
+// to a trial's. On the answer's ten: the LiF-like (spread 0, 0.005, 0.01, low dose),
+// measured-like and flint curves with the count chosen kept every FOM to 1e-4, for 5 %
+// fewer iterations; with nine peaks given (LiF-like, --nu-range none) two fits of thirty
+// came out worse (by 1 % and 0.2 %) and one 2 % better, each set's worst the same, for
+// 10 % fewer.
+constexpr std::size_t kRestartsKept = 3;
+constexpr int kRestartScreenIterations = 5;
+
+} // namespace
+
 Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int restarts,
                        unsigned seed, int maxIterations)
 {
@@ -186,8 +199,17 @@ Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int
         }
         starts.push_back(std::move(c));
     }
-    // Each restart gets the trial's iterations; only one that beats the best so far is
-    // solved to the end.
+    // Each restart a few iterations, the most promising of them the trial's; only one that
+    // beats the best so far is solved to the end.
+    if (starts.size() > kRestartsKept) {
+        std::vector<Trial> screened = solveEach(p, std::move(starts), data, kRestartScreenIterations);
+        std::stable_sort(screened.begin(), screened.end(),
+                         [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
+        screened.resize(kRestartsKept);
+        starts.clear();
+        for (Trial& s : screened)
+            starts.push_back(std::move(s.config));
+    }
     for (Trial& t : solveEach(p, std::move(starts), data, std::min(maxIterations, kTrialIterations))) {
         if (t.squares < best.squares) {
             t = solve(p, std::move(t.config), data, maxIterations);
