@@ -136,14 +136,8 @@ Trial PeakLadder::next(const Trial& below, int count)
     std::vector<Configuration> configs;
     for (std::vector<PeakGuess>& s : starts)
         configs.push_back(configure(p_, std::move(s), background_));
-    std::vector<Trial> screened = solveEach(p_, std::move(configs), p_.coarse, kScreenIterations);
-    std::stable_sort(screened.begin(), screened.end(),
-                     [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
-    if (screened.size() > kScreenKept)
-        screened.resize(kScreenKept);
-    std::vector<Configuration> promising;
-    for (Trial& s : screened)
-        promising.push_back(std::move(s.config));
+    std::vector<Configuration> promising =
+        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, kScreenKept);
     Trial best;
     for (Trial& t : solveEach(p_, std::move(promising), p_.coarse, kTrialIterations))
         if (t.squares < best.squares)

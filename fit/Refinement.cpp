@@ -150,6 +150,20 @@ std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> confi
     return trials;
 }
 
+std::vector<Configuration> mostPromising(const Prepared& p, std::vector<Configuration> configs,
+                                         const CurveData& data, int iterations, std::size_t kept)
+{
+    std::vector<Trial> screened = solveEach(p, std::move(configs), data, iterations);
+    std::stable_sort(screened.begin(), screened.end(),
+                     [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
+    if (screened.size() > kept)
+        screened.resize(kept);
+    std::vector<Configuration> promising;
+    for (Trial& s : screened)
+        promising.push_back(std::move(s.config));
+    return promising;
+}
+
 bool exact(const Trial& t, const CurveData& data)
 {
     return t.squares / static_cast<double>(data.size()) <= kExactMeanSquares;
@@ -201,15 +215,8 @@ Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int
     }
     // Each restart a few iterations, the most promising of them the trial's; only one that
     // beats the best so far is solved to the end.
-    if (starts.size() > kRestartsKept) {
-        std::vector<Trial> screened = solveEach(p, std::move(starts), data, kRestartScreenIterations);
-        std::stable_sort(screened.begin(), screened.end(),
-                         [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
-        screened.resize(kRestartsKept);
-        starts.clear();
-        for (Trial& s : screened)
-            starts.push_back(std::move(s.config));
-    }
+    if (starts.size() > kRestartsKept)
+        starts = mostPromising(p, std::move(starts), data, kRestartScreenIterations, kRestartsKept);
     for (Trial& t : solveEach(p, std::move(starts), data, std::min(maxIterations, kTrialIterations))) {
         if (t.squares < best.squares) {
             t = solve(p, std::move(t.config), data, maxIterations);

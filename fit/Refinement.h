@@ -53,6 +53,12 @@ Trial solveCount(const Prepared& p, Configuration c);
 std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
                              const CurveData& data, int maxIterations);
 
+// Each configuration solved for `iterations` (solveEach); the `kept` that fit best
+// (Σ w²r², ties in the given order), best first, with the values those solves reached.
+//   five starts, 5 iterations, 2 kept -> the two lowest after five iterations each
+std::vector<Configuration> mostPromising(const Prepared& p, std::vector<Configuration> configs,
+                                         const CurveData& data, int iterations, std::size_t kept);
+
 // Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
 // exact fit: no measurement is that clean, and below it a fit's last digits (how far the
 // solver went) would decide between peak counts.
