@@ -80,7 +80,7 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     // The peaks' values as fitted (configure() starts the order parameters afresh).
     for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
         c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
-    return solve(p, std::move(c), p.coarse, kTrialIterations);
+    return solve(p, std::move(c), p.coarse, kBackgroundIterations);
 }
 
 namespace {
