@@ -78,12 +78,14 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
     CountChoice choice;
     const int setups = static_cast<int>(in.peaks.size());
     // The finder's starts fitted as they are first: where that fit is exact (a curve that
-    // has no noise, the tool's own), there is nothing left to search.
+    // has no noise, the tool's own), there is nothing left to search. A trial's iterations
+    // tell: from the finder's starts the tool's own curves fit exactly within ten (the
+    // residuals fall quadratically once small), and a fit that is not exact is dropped.
     const int seen = static_cast<int>(guesses.size());
     const int direct = in.peakCount.value_or(seen);
     if (seen >= direct && direct >= std::max(1, setups)) {
         Trial t = solve(p, configure(p, {guesses.begin(), guesses.begin() + direct}, background),
-                        p.coarse, in.maxIterations);
+                        p.coarse, kTrialIterations);
         if (exact(t, p.coarse) && (in.peakCount || plausible(p, t))) {
             choice.chosen = !in.peakCount;
             if (choice.chosen) {
@@ -213,7 +215,8 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         const Trial& best = *standing[static_cast<std::size_t>(chosen)];
         if (!std::isfinite(choice.values[static_cast<std::size_t>(chosen)]))
             refuseEveryCount(p, choice, best, true);
-        choice.trial = best;
+        // The count chosen solved on from a count's tolerance to a search's.
+        choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
     }
     return finishBackground(p, std::move(choice), background);
 }

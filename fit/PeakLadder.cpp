@@ -74,7 +74,7 @@ Trial PeakLadder::first()
     if (static_cast<int>(g.size()) > lowest_)
         g.resize(static_cast<std::size_t>(lowest_));
     announce(p_, FitStage::TryingPeakCount, static_cast<int>(g.size()));
-    Trial t = solve(p_, configure(p_, g, background_), p_.coarse, p_.input->maxIterations);
+    Trial t = solveCount(p_, configure(p_, g, background_));
     while (static_cast<int>(t.config.models.size()) < lowest_) {
         std::vector<PeakGuess> more = guessesOf(p_, t.config);
         PeakGuess extra;
@@ -87,7 +87,7 @@ Trial PeakLadder::first()
         }
         more.push_back(extra);
         announce(p_, FitStage::TryingPeakCount, static_cast<int>(more.size()));
-        t = solve(p_, configure(p_, more, background_), p_.coarse, p_.input->maxIterations);
+        t = solveCount(p_, configure(p_, more, background_));
     }
     return jitteredRestarts(p_, std::move(t), p_.coarse,
                             restarts_,
@@ -136,20 +136,14 @@ Trial PeakLadder::next(const Trial& below, int count)
     std::vector<Configuration> configs;
     for (std::vector<PeakGuess>& s : starts)
         configs.push_back(configure(p_, std::move(s), background_));
-    std::vector<Trial> screened = solveEach(p_, std::move(configs), p_.coarse, kScreenIterations);
-    std::stable_sort(screened.begin(), screened.end(),
-                     [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
-    if (screened.size() > kScreenKept)
-        screened.resize(kScreenKept);
-    std::vector<Configuration> promising;
-    for (Trial& s : screened)
-        promising.push_back(std::move(s.config));
+    std::vector<Configuration> promising =
+        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, kScreenKept);
     Trial best;
     for (Trial& t : solveEach(p_, std::move(promising), p_.coarse, kTrialIterations))
         if (t.squares < best.squares)
             best = std::move(t);
     if (std::isfinite(best.squares)) {
-        best = solve(p_, std::move(best.config), p_.coarse, p_.input->maxIterations);
+        best = solveCount(p_, std::move(best.config));
         best = jitteredRestarts(p_, std::move(best), p_.coarse,
                                 restarts_,
                                 p_.input->seed + static_cast<unsigned>(count),

@@ -80,7 +80,7 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     // The peaks' values as fitted (configure() starts the order parameters afresh).
     for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
         c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
-    return solve(p, std::move(c), p.coarse, kTrialIterations);
+    return solve(p, std::move(c), p.coarse, kBackgroundIterations);
 }
 
 namespace {
@@ -113,17 +113,16 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         return found;
     announce(p, stage, static_cast<int>(sparse.size()));
     // Above the highest count a fit only leads the way down: a trial's iterations.
-    const auto iterationsAt = [&](std::size_t n) {
-        return static_cast<int>(n) > highest ? kTrialIterations : p.input->maxIterations;
-    };
-    Trial t = solve(p, configure(p, sparse, background), p.coarse, iterationsAt(sparse.size()));
+    Configuration top = configure(p, sparse, background);
+    Trial t = static_cast<int>(sparse.size()) > highest ? solve(p, std::move(top), p.coarse, kTrialIterations)
+                                                        : solveCount(p, std::move(top));
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
         std::vector<PeakFlaw> flaws = flawsOf(p, t);
         // A plausible step stands for its count solved to the end (the ladder's are).
         if (n <= highest && flaws.empty()) {
-            t = solve(p, std::move(t.config), p.coarse, p.input->maxIterations);
+            t = solveCount(p, std::move(t.config));
             flaws = flawsOf(p, t);
         }
         const PeakFlaw flaw = flaws.empty() ? PeakFlaw{} : flaws.front();

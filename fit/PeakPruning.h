@@ -9,8 +9,15 @@
 
 namespace tsc::fit {
 
-// The trial's peaks again with another background, for a trial's iterations.
+// The trial's peaks again with another background, from the peaks as fitted, for
+// kBackgroundIterations.
 Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind);
+
+// The peaks start where they were fitted and only the background starts afresh: half a
+// trial's iterations choose the same backgrounds and counts, every FOM the same to 1e-4,
+// on the LiF-like, measured-like and flint curves (the flint curves' fits 2 % fewer
+// iterations in all; a quarter of a trial's chose the same too).
+inline constexpr int kBackgroundIterations = 20;
 
 // A fit on the way down, and what is wrong with it ({} where it is plausible).
 struct PrunedFit {

@@ -32,19 +32,28 @@ SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c)
 
 namespace {
 
+// The tolerance solve() stops at, the solver's own where it is NaN.
+double toleranceFor(const Prepared& p, const CurveData& data, int maxIterations)
+{
+    if (maxIterations < p.input->maxIterations)
+        return kTrialFunctionTolerance;
+    if (&data == &p.coarse)
+        return kSearchFunctionTolerance;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 // solve() but for the iteration count, which the caller adds: solves that run at once
 // must not share it.
-Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations,
+                 double tolerance)
 {
     stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
-    if (maxIterations < p.input->maxIterations)
-        o.functionTolerance = kTrialFunctionTolerance;
-    else if (&data == &p.coarse)
-        o.functionTolerance = kSearchFunctionTolerance;
+    if (!std::isnan(tolerance))
+        o.functionTolerance = tolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
     t.squares = weightedSquares(layout, data, c.box.values);
@@ -56,13 +65,31 @@ Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int 
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
-    Trial t = solveAlone(p, std::move(c), data, maxIterations);
+    Trial t = solveAlone(p, std::move(c), data, maxIterations, toleranceFor(p, data, maxIterations));
     p.iterations += t.summary.iterations;
     return t;
 }
 
-std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
-                             const CurveData& data, int maxIterations)
+Trial solveCount(const Prepared& p, Configuration c)
+{
+    Trial t = solveAlone(p, std::move(c), p.coarse, p.input->maxIterations,
+                         p.input->peakCount ? kSearchFunctionTolerance : kCountFunctionTolerance);
+    p.iterations += t.summary.iterations;
+    return t;
+}
+
+namespace {
+
+bool sameStart(const Configuration& a, const Configuration& b)
+{
+    return a.models == b.models && a.background == b.background && a.box.values == b.box.values &&
+           a.box.lower == b.box.lower && a.box.upper == b.box.upper && a.box.fixed == b.box.fixed &&
+           a.ownEnergyBounds == b.ownEnergyBounds && a.setup == b.setup;
+}
+
+// solveEach() of configurations that differ from each other.
+std::vector<Trial> solveDistinct(const Prepared& p, std::vector<Configuration> configs,
+                                 const CurveData& data, int maxIterations)
 {
     std::vector<Trial> trials(configs.size());
     // Progress is told from the fit's own thread only.
@@ -78,7 +105,8 @@ std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> confi
     const auto work = [&] {
         for (std::size_t i = next++; i < configs.size(); i = next++) {
             try {
-                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations);
+                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations,
+                                       toleranceFor(p, data, maxIterations));
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -98,10 +126,61 @@ std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> confi
     return trials;
 }
 
+} // namespace
+
+std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
+                             const CurveData& data, int maxIterations)
+{
+    // Two ways to a step may arrive at one start (a peak of no height taken out or merged
+    // into its neighbour): it is solved once, as a solve from one start always ends alike.
+    std::vector<std::size_t> from(configs.size());
+    std::vector<Configuration> distinct;
+    for (std::size_t i = 0; i < configs.size(); ++i) {
+        std::size_t j = 0;
+        while (j < distinct.size() && !sameStart(distinct[j], configs[i]))
+            ++j;
+        if (j == distinct.size())
+            distinct.push_back(std::move(configs[i]));
+        from[i] = j;
+    }
+    const std::vector<Trial> solved = solveDistinct(p, std::move(distinct), data, maxIterations);
+    std::vector<Trial> trials;
+    for (std::size_t j : from)
+        trials.push_back(solved[j]);
+    return trials;
+}
+
+std::vector<Configuration> mostPromising(const Prepared& p, std::vector<Configuration> configs,
+                                         const CurveData& data, int iterations, std::size_t kept)
+{
+    std::vector<Trial> screened = solveEach(p, std::move(configs), data, iterations);
+    std::stable_sort(screened.begin(), screened.end(),
+                     [](const Trial& a, const Trial& b) { return a.squares < b.squares; });
+    if (screened.size() > kept)
+        screened.resize(kept);
+    std::vector<Configuration> promising;
+    for (Trial& s : screened)
+        promising.push_back(std::move(s.config));
+    return promising;
+}
+
 bool exact(const Trial& t, const CurveData& data)
 {
     return t.squares / static_cast<double>(data.size()) <= kExactMeanSquares;
 }
+
+namespace {
+
+// Of more restarts than this, each is screened for a few iterations and this many go on
+// to a trial's. On the answer's ten: the LiF-like (spread 0, 0.005, 0.01, low dose),
+// measured-like and flint curves with the count chosen kept every FOM to 1e-4, for 5 %
+// fewer iterations; with nine peaks given (LiF-like, --nu-range none) two fits of thirty
+// came out worse (by 1 % and 0.2 %) and one 2 % better, each set's worst the same, for
+// 10 % fewer.
+constexpr std::size_t kRestartsKept = 3;
+constexpr int kRestartScreenIterations = 5;
+
+} // namespace
 
 Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int restarts,
                        unsigned seed, int maxIterations)
@@ -134,8 +213,10 @@ Trial jitteredRestarts(const Prepared& p, Trial best, const CurveData& data, int
         }
         starts.push_back(std::move(c));
     }
-    // Each restart gets the trial's iterations; only one that beats the best so far is
-    // solved to the end.
+    // Each restart a few iterations, the most promising of them the trial's; only one that
+    // beats the best so far is solved to the end.
+    if (starts.size() > kRestartsKept)
+        starts = mostPromising(p, std::move(starts), data, kRestartScreenIterations, kRestartsKept);
     for (Trial& t : solveEach(p, std::move(starts), data, std::min(maxIterations, kTrialIterations))) {
         if (t.squares < best.squares) {
             t = solve(p, std::move(t.config), data, maxIterations);

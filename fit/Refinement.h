@@ -34,11 +34,30 @@ inline constexpr double kSearchFunctionTolerance = 1e-10;
 // (every reading of a longer curve) to the solver's own tolerance.
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
 
+// A count's best fit on the way to the choice (the climb's, the chain's) stops once an
+// iteration gains less than this share of the cost: what is left moves the criterion by
+// about n·δ (2.5e-4 for 250 readings, against a peak's penalty of 3 ln n ≈ 17) and the FOM
+// by δ/2, where a count must bring a tenth. The count chosen is solved on to
+// kSearchFunctionTolerance. (1e-5 moved a count chosen on the LiF-like curves at low dose.)
+inline constexpr double kCountFunctionTolerance = 1e-6;
+
+// `c` solved on p.coarse from its values as a count's best, to the input's iteration
+// limit: to kCountFunctionTolerance while the count is chosen; with the count given, to
+// kSearchFunctionTolerance, as every count of its ladder is a step to the answer's valley
+// (the looser stop left two of thirty LiF-like nine-peak fits, --nu-range none, 7-8 % worse).
+Trial solveCount(const Prepared& p, Configuration c);
+
 // Each configuration solved as solve() does, on p.threads threads at once where nothing
 // reports progress; trials[i] from configs[i], the same whatever the threads. A cancel
 // throws once the solves running have stopped.
 std::vector<Trial> solveEach(const Prepared& p, std::vector<Configuration> configs,
                              const CurveData& data, int maxIterations);
+
+// Each configuration solved for `iterations` (solveEach); the `kept` that fit best
+// (Σ w²r², ties in the given order), best first, with the values those solves reached.
+//   five starts, 5 iterations, 2 kept -> the two lowest after five iterations each
+std::vector<Configuration> mostPromising(const Prepared& p, std::vector<Configuration> configs,
+                                         const CurveData& data, int iterations, std::size_t kept);
 
 // Residuals below 1e-9 of the largest reading (mean squares below 1e-18) count as an
 // exact fit: no measurement is that clean, and below it a fit's last digits (how far the
