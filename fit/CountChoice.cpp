@@ -45,7 +45,8 @@ BackgroundKind ladderBackground(const FitInput& in)
 }
 
 // With an automatic background, the chosen peaks fitted with each kind; the least
-// criterion among the plausible decides.
+// criterion among the plausible decides. The answer solved on from a count's tolerance
+// to a search's.
 CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKind background)
 {
     const FitInput& in = *p.input;
@@ -62,10 +63,9 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
                 chosenValue = value;
             }
         }
-        if (chosen.config.background != background)
-            chosen = solve(p, std::move(chosen.config), p.coarse, in.maxIterations);
         choice.trial = std::move(chosen);
     }
+    choice.trial = solve(p, std::move(choice.trial.config), p.coarse, in.maxIterations);
     return choice;
 }
 
@@ -215,8 +215,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         const Trial& best = *standing[static_cast<std::size_t>(chosen)];
         if (!std::isfinite(choice.values[static_cast<std::size_t>(chosen)]))
             refuseEveryCount(p, choice, best, true);
-        // The count chosen solved on from a count's tolerance to a search's.
-        choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
+        choice.trial = best;
     }
     return finishBackground(p, std::move(choice), background);
 }

@@ -72,8 +72,7 @@ Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIt
 
 Trial solveCount(const Prepared& p, Configuration c)
 {
-    Trial t = solveAlone(p, std::move(c), p.coarse, p.input->maxIterations,
-                         p.input->peakCount ? kSearchFunctionTolerance : kCountFunctionTolerance);
+    Trial t = solveAlone(p, std::move(c), p.coarse, p.input->maxIterations, kCountFunctionTolerance);
     p.iterations += t.summary.iterations;
     return t;
 }
