@@ -45,8 +45,7 @@ BackgroundKind ladderBackground(const FitInput& in)
 }
 
 // With an automatic background, the chosen peaks fitted with each kind; the least
-// criterion among the plausible decides. The answer solved on from a count's tolerance
-// to a search's.
+// criterion among the plausible decides.
 CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKind background)
 {
     const FitInput& in = *p.input;
@@ -63,9 +62,10 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
                 chosenValue = value;
             }
         }
+        if (chosen.config.background != background)
+            chosen = solve(p, std::move(chosen.config), p.coarse, in.maxIterations);
         choice.trial = std::move(chosen);
     }
-    choice.trial = solve(p, std::move(choice.trial.config), p.coarse, in.maxIterations);
     return choice;
 }
 

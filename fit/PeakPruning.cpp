@@ -113,16 +113,17 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         return found;
     announce(p, stage, static_cast<int>(sparse.size()));
     // Above the highest count a fit only leads the way down: a trial's iterations.
-    Configuration top = configure(p, sparse, background);
-    Trial t = static_cast<int>(sparse.size()) > highest ? solve(p, std::move(top), p.coarse, kTrialIterations)
-                                                        : solveCount(p, std::move(top));
+    const auto iterationsAt = [&](std::size_t n) {
+        return static_cast<int>(n) > highest ? kTrialIterations : p.input->maxIterations;
+    };
+    Trial t = solve(p, configure(p, sparse, background), p.coarse, iterationsAt(sparse.size()));
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
         std::vector<PeakFlaw> flaws = flawsOf(p, t);
         // A plausible step stands for its count solved to the end (the ladder's are).
         if (n <= highest && flaws.empty()) {
-            t = solveCount(p, std::move(t.config));
+            t = solve(p, std::move(t.config), p.coarse, p.input->maxIterations);
             flaws = flawsOf(p, t);
         }
         const PeakFlaw flaw = flaws.empty() ? PeakFlaw{} : flaws.front();

@@ -32,28 +32,19 @@ SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c)
 
 namespace {
 
-// The tolerance solve() stops at, the solver's own where it is NaN.
-double toleranceFor(const Prepared& p, const CurveData& data, int maxIterations)
-{
-    if (maxIterations < p.input->maxIterations)
-        return kTrialFunctionTolerance;
-    if (&data == &p.coarse)
-        return kSearchFunctionTolerance;
-    return std::numeric_limits<double>::quiet_NaN();
-}
-
 // solve() but for the iteration count, which the caller adds: solves that run at once
 // must not share it.
-Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations,
-                 double tolerance)
+Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
     stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
-    if (!std::isnan(tolerance))
-        o.functionTolerance = tolerance;
+    if (maxIterations < p.input->maxIterations)
+        o.functionTolerance = kTrialFunctionTolerance;
+    else if (&data == &p.coarse)
+        o.functionTolerance = kSearchFunctionTolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
     t.squares = weightedSquares(layout, data, c.box.values);
@@ -65,14 +56,7 @@ Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int 
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
-    Trial t = solveAlone(p, std::move(c), data, maxIterations, toleranceFor(p, data, maxIterations));
-    p.iterations += t.summary.iterations;
-    return t;
-}
-
-Trial solveCount(const Prepared& p, Configuration c)
-{
-    Trial t = solveAlone(p, std::move(c), p.coarse, p.input->maxIterations, kCountFunctionTolerance);
+    Trial t = solveAlone(p, std::move(c), data, maxIterations);
     p.iterations += t.summary.iterations;
     return t;
 }
@@ -104,8 +88,7 @@ std::vector<Trial> solveDistinct(const Prepared& p, std::vector<Configuration> c
     const auto work = [&] {
         for (std::size_t i = next++; i < configs.size(); i = next++) {
             try {
-                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations,
-                                       toleranceFor(p, data, maxIterations));
+                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations);
             } catch (...) {
                 failures[i] = std::current_exception();
             }

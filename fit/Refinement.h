@@ -34,17 +34,6 @@ inline constexpr double kSearchFunctionTolerance = 1e-10;
 // (every reading of a longer curve) to the solver's own tolerance.
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
 
-// A count's best fit on the way to the choice (the climb's, the chain's) stops once an
-// iteration gains less than this share of the cost: what is left moves the criterion by
-// about n·δ (2.5e-4 for 250 readings, against a peak's penalty of 3 ln n ≈ 17) and the FOM
-// by δ/2, where a count must bring a tenth. The answer is solved on to
-// kSearchFunctionTolerance. (1e-5 moved a count chosen on the LiF-like curves at low dose.)
-inline constexpr double kCountFunctionTolerance = 1e-6;
-
-// `c` solved on p.coarse from its values as a count's best (kCountFunctionTolerance), to
-// the input's iteration limit.
-Trial solveCount(const Prepared& p, Configuration c);
-
 // Each configuration solved as solve() does, on p.threads threads at once where nothing
 // reports progress; trials[i] from configs[i], the same whatever the threads. A cancel
 // throws once the solves running have stopped.
