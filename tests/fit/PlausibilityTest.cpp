@@ -12,15 +12,13 @@
 #include "fit/PeakModel.h"
 #include "fit/Plausibility.h"
 #include "fit/PreparedCurve.h"
+#include "TrapGuesses.h"
 
 namespace tsc::fit {
 namespace {
 
 const double kEvTool = 1.38e-23 / 1.602e-19;
 
-struct Trap {
-    double Tm, Et, height;
-};
 const std::vector<Trap> kThree = {{400, 1.1, 3000}, {445, 1.3, 5000}, {500, 1.5, 2000}};
 
 // 1.2 K readings from 300 K at 1 K/s, with a little alternating noise so that the noise
@@ -43,16 +41,8 @@ FitInput curveOf(const std::vector<Trap>& traps)
 
 Trial trialOf(const Prepared& p, const std::vector<Trap>& traps)
 {
-    std::vector<PeakGuess> g;
-    for (const Trap& t : traps) {
-        PeakGuess q;
-        q.Tm = t.Tm;
-        q.Im = t.height / p.yScale;
-        q.Et = t.Et;
-        g.push_back(q);
-    }
     Trial t;
-    t.config = configure(p, g, BackgroundKind::Constant);
+    t.config = configure(p, guessesFor(traps, p), BackgroundKind::Constant);
     t.config.box.values.back() = 20 / p.yScale;
     t.squares = 0;
     return t;

@@ -14,15 +14,13 @@
 #include "fit/PreparedCurve.h"
 #include "fit/SparseStarts.h"
 #include "fit/Starts.h"
+#include "TrapGuesses.h"
 
 namespace tsc::fit {
 namespace {
 
 const double kEvTool = 1.38e-23 / 1.602e-19;
 
-struct Trap {
-    double Tm, Et, height;
-};
 
 // Readings of 1.2 K from 300 K at 1 K/s; with `jitter` the thermometer wanders and the
 // counts are Poisson's.
@@ -48,19 +46,6 @@ FitInput curveOf(const std::vector<Trap>& traps, double jitter = 0, unsigned see
     in.betaKPerMin = 60;
     in.nuRange = FrequencyWindow{};
     return in;
-}
-
-std::vector<PeakGuess> guessesFor(const std::vector<Trap>& traps, const Prepared& p)
-{
-    std::vector<PeakGuess> g;
-    for (const Trap& t : traps) {
-        PeakGuess q;
-        q.Tm = t.Tm;
-        q.Im = t.height / p.yScale;
-        q.Et = t.Et;
-        g.push_back(q);
-    }
-    return g;
 }
 
 const std::vector<Trap> kThree = {{400, 1.1, 3000}, {445, 1.3, 5000}, {500, 1.5, 2000}};
