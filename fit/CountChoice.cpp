@@ -151,7 +151,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             int best = -1;
             for (std::size_t i = 0; i < standing.size(); ++i)
                 if (standing[i] && (best < 0 || (choice.values[i] < choice.values[static_cast<std::size_t>(best)] &&
-                                                 choice.foms[i] <= (1 - kMaterialFomShare) * choice.foms[static_cast<std::size_t>(best)])))
+                                                 materiallyBetter(choice.foms[i], choice.foms[static_cast<std::size_t>(best)]))))
                     best = static_cast<int>(i);
             return best;
         };
@@ -172,24 +172,23 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             const double fom = choice.foms.back();
             if (now != chosen)
                 misses = 0;
-            else if (!(fom <= (1 - kMaterialFomShare) * leastFom))
+            else if (!materiallyBetter(fom, leastFom))
                 ++misses;
             else
                 misses = 0;
             chosen = now;
             leastFom = std::min(leastFom, fom);
         }
-        // Every peak the curve shows at once, the stray ones taken out one at a time: its
-        // plausible fits stand for their counts where they beat the ladder's, and counts
-        // above the climb's last are recorded as the chain fitted them.
-        // Only where the climb leaves that to find: no plausible count, or a refused one
-        // that fits materially better than the one it would choose.
+        // Every peak the curve shows at once, the stray ones taken out one at a time, where
+        // the climb leaves that to find (no plausible count, or a refused one that fits
+        // materially better than the one it would choose): its plausible fits stand for
+        // their counts where they beat the ladder's, and counts above the climb's last are
+        // recorded as the chain fitted them.
         const int reach = lowest + static_cast<int>(standing.size()) - 1;
         chosen = chosenIndex();
         bool leftOver = chosen < 0;
         for (std::size_t i = 0; i < standing.size() && !leftOver; ++i)
-            leftOver = !standing[i] &&
-                       choice.foms[i] <= (1 - kMaterialFomShare) * choice.foms[static_cast<std::size_t>(chosen)];
+            leftOver = !standing[i] && materiallyBetter(choice.foms[i], choice.foms[static_cast<std::size_t>(chosen)]);
         if (setups == 0 && leftOver && !exact(ladder.at(reach), p.coarse)) {
             std::vector<PrunedFit> chain = topDown(p, background, lowest, highest, reach, FitStage::PruningPeaks);
             std::reverse(chain.begin(), chain.end());

@@ -26,6 +26,11 @@ namespace tsc::fit {
 // One more peak must bring the FOM down by at least this share to be taken: below it, the
 // peak describes the model's error or the noise rather than a trap.
 inline constexpr double kMaterialFomShare = 0.1;
+//   materiallyBetter(0.9, 1.0) -> true, materiallyBetter(0.95, 1.0) -> false
+inline bool materiallyBetter(double fom, double than)
+{
+    return fom <= (1 - kMaterialFomShare) * than;
+}
 
 struct CountChoice {
     Trial trial;

@@ -120,7 +120,7 @@ int chooseSeriesCount(const std::vector<SeriesCountTrial>& trials)
             continue;
         }
         const SeriesCountTrial& b = trials[static_cast<std::size_t>(best)];
-        if (t.criterion < b.criterion && t.fom <= (1 - kMaterialFomShare) * b.fom)
+        if (t.criterion < b.criterion && materiallyBetter(t.fom, b.fom))
             best = static_cast<int>(i);
     }
     return best;
