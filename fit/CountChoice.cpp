@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 
+#include "FirstOrderLimit.h"
 #include "FitFailure.h"
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
@@ -69,6 +70,70 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
     return choice;
 }
 
+// The count chosen (or given) with first-order peaks, then their orders freed as the
+// input's model: where that fits better and is plausible, it stands for the count.
+CountChoice withOrdersFreed(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    const FitInput& in = *p.input;
+    FitInput firstOrder = in;
+    firstOrder.model = PeakModel::FirstOrder;
+    Prepared q = p;
+    q.input = &firstOrder;
+    CountChoice choice = choosePeakCount(q, guesses);
+    p.iterations = q.iterations;
+    Trial freed = withFirstOrderLimits(
+        p, withOrdersFreed(p, choice.trial, in.model, p.coarse, in.maxIterations), p.coarse, in.maxIterations);
+    if (freed.squares < choice.trial.squares && plausible(p, freed)) {
+        const int n = static_cast<int>(freed.config.models.size());
+        for (std::size_t i = 0; i < choice.counts.size(); ++i)
+            if (choice.counts[i] == n) {
+                choice.values[i] = criterionOf(p, freed);
+                choice.foms[i] = coarseFom(p, freed);
+            }
+        choice.trial = std::move(freed);
+    }
+    return choice;
+}
+
+CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guesses);
+
+// An order model's count both ways: searched with the model's own peaks, and with
+// first-order ones whose orders are freed at the end (the model holds first order at its
+// end, so that fit starts from the first-order answer and can only improve on it). Searched
+// directly, the order's freedom can leave the climb in broad peaks that trade order against
+// energy (two or three peaks at a FOM of 9 % on LiF-like curves where first order finds all
+// nine at 1.1 %); from first order, a peak of another order is fitted as several (three
+// first-order peaks for one of order 1.5). A given count: the better fit. A chosen one:
+// the direct search's, unless the other is plausible, its criterion less and its FOM
+// materially better.
+CountChoice orderModelCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    std::optional<CountChoice> direct;
+    std::optional<FitError> refused;
+    try {
+        direct = searchedCount(p, guesses);
+    } catch (const FitError& e) {
+        refused = e;
+    }
+    std::optional<CountChoice> freed;
+    try {
+        freed = withOrdersFreed(p, guesses);
+    } catch (const FitError&) {
+        if (!direct)
+            throw *refused;
+    }
+    if (!direct)
+        return std::move(*freed);
+    if (!freed || !plausible(p, freed->trial))
+        return std::move(*direct);
+    const Trial& a = direct->trial;
+    const Trial& b = freed->trial;
+    const bool better = direct->chosen ? criterionOf(p, b) < criterionOf(p, a) &&
+                                             materiallyBetter(coarseFom(p, b), coarseFom(p, a))
+                                       : b.squares < a.squares || !plausible(p, a);
+    return std::move(better ? *freed : *direct);
+}
+
 } // namespace
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
@@ -98,6 +163,21 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
             return finishBackground(p, std::move(choice), background);
         }
     }
+    // An order model's search is also run with first-order peaks, their orders freed at
+    // the end (orderModelCount).
+    if (setups == 0 && hasFirstOrderEnd(in.model))
+        return orderModelCount(p, guesses);
+    return searchedCount(p, guesses);
+}
+
+namespace {
+
+CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    const FitInput& in = *p.input;
+    const BackgroundKind background = ladderBackground(in);
+    CountChoice choice;
+    const int setups = static_cast<int>(in.peaks.size());
     if (in.peakCount) {
         // The given count is the answer: every count below it searched as well, so that it
         // is never worse than the best with one peak fewer.
@@ -218,5 +298,7 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
     }
     return finishBackground(p, std::move(choice), background);
 }
+
+} // namespace
 
 } // namespace tsc::fit

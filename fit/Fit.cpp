@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "CountChoice.h"
+#include "FirstOrderLimit.h"
 #include "FitFailure.h"
 #include "InputCheck.h"
 #include "ParameterBounds.h"
@@ -55,6 +56,7 @@ FitResult fitCurve(const FitInput& input, unsigned threads)
     }
     if (p.coarse.size() < p.data.size())
         trial = solve(p, trial.config, p.data, input.maxIterations);
+    trial = withFirstOrderLimits(p, std::move(trial), p.data, input.maxIterations);
     if (input.loss == Loss::Robust)
         trial = robustRefit(p, std::move(trial));
     if (trial.summary.failed)

@@ -8,6 +8,7 @@
 
 #include "BackgroundModel.h"
 #include "Covariance.h"
+#include "FirstOrderLimit.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 #include "Refinement.h"
@@ -134,7 +135,9 @@ void placeShared(ParameterBox& box, std::size_t p, PeakModel model, const PeakRe
     if (model == PeakModel::FirstOrder || model == PeakModel::SecondOrder)
         place(box, j + kSharedOrder, value, -kInf, kInf, true);
     else
-        place(box, j + kSharedOrder, start.order.value, lower, upper, first.order.fixed);
+        // A first-order start just off the order's first-order end, where it fitted.
+        place(box, j + kSharedOrder, start.model == model ? start.order.value : offFirstOrderEnd(lower, upper),
+              lower, upper, first.order.fixed && first.model == model);
 }
 
 // Per curve, per shared peak, the index of its own fit's peak that starts it (−1: none).
@@ -200,9 +203,15 @@ Problem setUp(const SeriesInput& in, const std::vector<Prepared>& prepared, cons
     if (reference.empty())
         throw FitError("no curve's own fit has " + std::to_string(count) + (count == 1 ? " peak" : " peaks"));
     for (std::size_t p = 0; p < P; ++p) {
-        const PeakModel model = singles[reference.front()].peaks[p].model;
+        // A first-order peak beside an order model's is that model's at its first-order end
+        // (a single fit reports it first order there): the series shares the order model.
+        PeakModel model = singles[reference.front()].peaks[p].model;
         for (std::size_t k : reference)
-            if (singles[k].peaks[p].model != model)
+            if (model == PeakModel::FirstOrder && hasFirstOrderEnd(singles[k].peaks[p].model))
+                model = singles[k].peaks[p].model;
+        for (std::size_t k : reference)
+            if (singles[k].peaks[p].model != model &&
+                !(singles[k].peaks[p].model == PeakModel::FirstOrder && hasFirstOrderEnd(model)))
                 throw FitError(peakLabel(static_cast<int>(p)) + " is " + modelName(model) + " in " +
                                curveLabel(reference.front()) + " but " + modelName(singles[k].peaks[p].model) +
                                " in " + curveLabel(k) + ": a series shares one model per peak");

@@ -71,6 +71,22 @@ void orderBounds(PeakModel model, double start, double& lower, double& upper, do
 
 namespace {
 
+// A peak's order parameter: fixed for first and second order (1 or 2), else the user's
+// setting within the model's range.
+void placeOrder(ParameterBox& box, std::size_t j, PeakModel model, const ParameterSetting& s)
+{
+    double lower, upper, value;
+    orderBounds(model, hasValue(s.start) ? *s.start : 0, lower, upper, value);
+    if (model == PeakModel::FirstOrder || model == PeakModel::SecondOrder) {
+        box.values[j] = value;
+        box.lower[j] = -kInf;
+        box.upper[j] = kInf;
+        box.fixed[j] = 1;
+    } else {
+        place(box, j, s, value, lower, upper);
+    }
+}
+
 // A peak's box entries from a guess and the user's set-up (null: none).
 void placePeak(const Prepared& p, ParameterBox& box, int peak, PeakModel model,
                const PeakGuess& g, const PeakSetup* setup)
@@ -84,16 +100,7 @@ void placePeak(const Prepared& p, ParameterBox& box, int peak, PeakModel model,
     place(box, j + kTm, s.Tm, g.Tm, TmLower, TmUpper);
     place(box, j + kIm, s.Im, g.Im, 0, kImUpper, p.yScale);
     place(box, j + kEt, s.Et, g.Et, kEtLower, kEtUpper);
-    double lower, upper, value;
-    orderBounds(model, hasValue(s.order.start) ? *s.order.start : 0, lower, upper, value);
-    if (model == PeakModel::FirstOrder || model == PeakModel::SecondOrder) {
-        box.values[j + kOrder] = value;
-        box.lower[j + kOrder] = -kInf;
-        box.upper[j + kOrder] = kInf;
-        box.fixed[j + kOrder] = 1;
-    } else {
-        place(box, j + kOrder, s.order, value, lower, upper);
-    }
+    placeOrder(box, j + kOrder, model, s.order);
 }
 
 void placeBackground(const Prepared& p, ParameterBox& box, std::size_t j, BackgroundKind kind)
@@ -194,6 +201,12 @@ Configuration configure(const Prepared& p, std::vector<PeakGuess> guesses, Backg
         placePeak(p, c.box, static_cast<int>(g), c.models[g], guesses[g], setups[g]);
     placeBackground(p, c.box, static_cast<std::size_t>(layout.backgroundOffset()), background);
     return c;
+}
+
+void setModel(Configuration& c, std::size_t peak, PeakModel model)
+{
+    c.models[peak] = model;
+    placeOrder(c.box, kPeakParameters * peak + kOrder, model, ParameterSetting{});
 }
 
 int frequencyBound(const Prepared& p, const Configuration& c, std::size_t peak, double tolerance)

@@ -37,6 +37,11 @@ void place(ParameterBox& box, std::size_t j, const ParameterSetting& s, double s
 // second order none (lower = upper = 0) and their fixed 1 or 2.
 void orderBounds(PeakModel model, double start, double& lower, double& upper, double& value);
 
+// The configuration's peak made one of `model` with that model's own order range and
+// start (the peak's Tm, Im and Et kept): a general-order peak made first order has its
+// order fixed at 1.
+void setModel(Configuration& c, std::size_t peak, PeakModel model);
+
 // Whether a peak's frequency factor lies on an edge of the window (within `tolerance` of
 // the window's width in L): −1 the lower, +1 the upper, 0 neither or no window.
 int frequencyBound(const Prepared& p, const Configuration& c, std::size_t peak, double tolerance);

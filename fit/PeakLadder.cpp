@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FirstOrderLimit.h"
 #include "ParameterBounds.h"
 #include "Refinement.h"
 #include "Starts.h"
@@ -37,11 +38,15 @@ PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
 
 const Trial& PeakLadder::at(int count)
 {
+    // An order model's peak at its first-order end is a first-order peak from here on.
+    const auto settled = [&](Trial t) {
+        return withFirstOrderLimits(p_, std::move(t), p_.coarse, p_.input->maxIterations);
+    };
     if (best_.empty())
-        best_.push_back(seeded(first()));
+        best_.push_back(settled(seeded(first())));
     while (lowest_ + static_cast<int>(best_.size()) <= count) {
         const int n = lowest_ + static_cast<int>(best_.size());
-        best_.push_back(seeded(next(best_.back(), n)));
+        best_.push_back(settled(seeded(next(best_.back(), n))));
     }
     return best_[static_cast<std::size_t>(count - lowest_)];
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "FirstOrderLimit.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 #include "Refinement.h"
@@ -77,7 +78,10 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     if (kind == t.config.background)
         return t;
     Configuration c = configure(p, guessesOf(p, t.config), kind);
-    // The peaks' values as fitted (configure() starts the order parameters afresh).
+    // The peaks' models and values as fitted (configure() starts them afresh).
+    for (std::size_t k = 0; k < t.config.models.size(); ++k)
+        if (c.models[k] != t.config.models[k])
+            setModel(c, k, t.config.models[k]);
     for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
         c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
     return solve(p, std::move(c), p.coarse, kBackgroundIterations);
@@ -120,6 +124,8 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
+        if (n <= highest)
+            t = withFirstOrderLimits(p, std::move(t), p.coarse, p.input->maxIterations);
         std::vector<PeakFlaw> flaws = flawsOf(p, t);
         // A plausible step stands for its count solved to the end (the ladder's are).
         if (n <= highest && flaws.empty()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Covariance.h"
+#include "FirstOrderLimit.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 #include "Refinement.h"
@@ -148,6 +149,8 @@ std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t)
             flaw(k, FlawKind::OnBound, label(k) + "'s frequency factor is on a bound of its window");
         else if (!byFrequency && onBound(j + kEt))
             flaw(k, FlawKind::OnBound, label(k) + "'s Et is on a bound");
+        else if (orderOnOtherBound(t.config, k))
+            flaw(k, FlawKind::OnBound, label(k) + "'s order is on a bound");
         else if (belowNoise(p, t, k))
             flaw(k, FlawKind::BelowNoise, label(k) + " is lower than three times the noise");
         // Both its half heights among the readings: a peak that only rises at the end of

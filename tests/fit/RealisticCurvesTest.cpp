@@ -129,6 +129,28 @@ TEST(RealisticCurves, NinePeaksOfLiFsKindAreFound)
     }
 }
 
+// The same first-order peaks fitted as general order: searched with their orders free
+// from the start, the climb stopped at two or three broad peaks (FOM 9 %); the search from
+// first order finds the nine, and a peak whose order goes to 1 is reported first order,
+// not as an order on its bound.
+TEST(RealisticCurves, NinePeaksOfLiFsKindAsGeneralOrder)
+{
+    const std::vector<Trap> lif = {{395, 1.10, 600},  {430, 1.25, 1800}, {462, 1.45, 3750},
+                                   {490, 1.65, 6750}, {512, 2.05, 15000}, {538, 1.80, 1050},
+                                   {563, 1.90, 750},  {593, 2.00, 600},  {623, 2.10, 450}};
+    FitInput in = measured({"LiF", lif, 120, 20, 0.3, 1});
+    in.model = PeakModel::GeneralOrder;
+    const FitResult r = fitCurve(in);
+    expectPlausible(in, r);
+    EXPECT_GE(r.peaks.size(), 8u);
+    EXPECT_LE(r.peaks.size(), 10u);
+    EXPECT_LT(r.fom, 2.0);
+    int firstOrder = 0;
+    for (const PeakResult& p : r.peaks)
+        firstOrder += p.model == PeakModel::FirstOrder;
+    EXPECT_GT(firstOrder, 0);
+}
+
 // The strongest peak of each curve comes back within three of its standard errors.
 TEST(RealisticCurves, StrongestPeakWithinItsErrors)
 {
