@@ -27,7 +27,8 @@ const char* const kFitUsage =
     "                  temperature is --t0 plus the heating rate times the time\n"
     "  --t0 T          the temperature at time 0, for --time\n"
     "Models:\n"
-    "  --model M       first, second, general, mixed or otor (default first)\n"
+    "  --model M       auto, first, second, general, mixed or otor (default auto: first\n"
+    "                  order, or general where freeing the orders fits materially better)\n"
     "  --order X       start of every peak's order parameter (b, alpha or R)\n"
     "  --background B  auto, none, constant, linear or exponential (default auto: chosen\n"
     "                  as the peak count is)\n"
@@ -211,7 +212,10 @@ void addFitOptions(CommandLine& line, FitCommand& c, std::vector<bool>& modelNam
                                                                {"min", fitio::Abscissa::Minutes}});
             })
             .value({"--t0"}, [&c](const std::string& v) { c.import.startTemperature = numberOf("--t0", v); })
-            .value({"--model"}, [&c](const std::string& v) { c.model = fitChoiceOf<fit::PeakModel>("--model", v); })
+            .value({"--model"}, [&c](const std::string& v) {
+                c.automaticModel = v == "auto";
+                c.model = c.automaticModel ? fit::PeakModel::FirstOrder : fitChoiceOf<fit::PeakModel>("--model", v);
+            })
             .value({"--order"}, [&c](const std::string& v) { c.order = numberOf("--order", v); })
             .value({"--background"}, [&c](const std::string& v) {
                 c.automaticBackground = v == "auto";

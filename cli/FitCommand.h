@@ -39,6 +39,7 @@ struct FitCommand {
     std::optional<std::string> tstopCsvFile;
     std::optional<double> areaCm2;
     fit::PeakModel model = fit::PeakModel::FirstOrder;
+    bool automaticModel = true;         // --model auto, the default
     std::optional<double> order;        // start of every peak's order parameter
     std::optional<int> peakCount;
     std::vector<fit::PeakSetup> starts; // from --start, in the order given

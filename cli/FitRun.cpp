@@ -102,6 +102,7 @@ fit::FitInput fitInputFor(const FitCommand& command, fitio::MeasuredCurve& curve
             if (!p.order.start)
                 p.order.start = command.order;
     in.model = command.model;
+    in.automaticModel = command.automaticModel;
     in.background.kind = command.background;
     in.automaticBackground = command.automaticBackground;
     in.nuRange = command.nuRange;

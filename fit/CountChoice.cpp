@@ -10,7 +10,9 @@
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
 #include "PeakPruning.h"
+#include "PreparedCurve.h"
 #include "Refinement.h"
+#include "Starts.h"
 
 namespace tsc::fit {
 
@@ -70,6 +72,29 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
     return choice;
 }
 
+// The choice's first-order peaks with their orders freed as `model`, those at the
+// first-order end made first order again: the fit where it is plausible, none where not.
+std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model)
+{
+    const int iterations = p.input->maxIterations;
+    Trial freed = withFirstOrderLimits(p, withOrdersFreed(p, t, model, p.coarse, iterations), p.coarse, iterations);
+    if (!plausible(p, freed))
+        return std::nullopt;
+    return freed;
+}
+
+// `freed` standing for its count in the choice.
+void standFor(CountChoice& choice, const Prepared& p, Trial freed)
+{
+    const int n = static_cast<int>(freed.config.models.size());
+    for (std::size_t i = 0; i < choice.counts.size(); ++i)
+        if (choice.counts[i] == n) {
+            choice.values[i] = criterionOf(p, freed);
+            choice.foms[i] = coarseFom(p, freed);
+        }
+    choice.trial = std::move(freed);
+}
+
 // The count chosen (or given) with first-order peaks, then their orders freed as the
 // input's model: where that fits better and is plausible, it stands for the count.
 CountChoice withOrdersFreed(const Prepared& p, const std::vector<PeakGuess>& guesses)
@@ -81,17 +106,69 @@ CountChoice withOrdersFreed(const Prepared& p, const std::vector<PeakGuess>& gue
     q.input = &firstOrder;
     CountChoice choice = choosePeakCount(q, guesses);
     p.iterations = q.iterations;
-    Trial freed = withFirstOrderLimits(
-        p, withOrdersFreed(p, choice.trial, in.model, p.coarse, in.maxIterations), p.coarse, in.maxIterations);
-    if (freed.squares < choice.trial.squares && plausible(p, freed)) {
-        const int n = static_cast<int>(freed.config.models.size());
-        for (std::size_t i = 0; i < choice.counts.size(); ++i)
-            if (choice.counts[i] == n) {
-                choice.values[i] = criterionOf(p, freed);
-                choice.foms[i] = coarseFom(p, freed);
-            }
-        choice.trial = std::move(freed);
+    std::optional<Trial> freed = freedOrders(p, choice.trial, in.model);
+    if (freed && freed->squares < choice.trial.squares)
+        standFor(choice, p, std::move(*freed));
+    return choice;
+}
+
+// `t` with its weakest peak (the least height over the noise where it stands) taken out,
+// the others as fitted, solved with their orders freed as general order; none where that
+// is not plausible or t has one peak.
+std::optional<Trial> withoutWeakest(const Prepared& p, const Trial& t)
+{
+    const std::size_t n = t.config.models.size();
+    if (n < 2)
+        return std::nullopt;
+    std::vector<PeakGuess> g = guessesOf(p, t.config);
+    std::size_t weakest = 0;
+    double least = kInf;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double share = g[k].Im / noiseAt(p, g[k].Tm);
+        if (share < least) {
+            least = share;
+            weakest = k;
+        }
     }
+    g.erase(g.begin() + static_cast<std::ptrdiff_t>(weakest));
+    Trial fewer;
+    fewer.config = configure(p, std::move(g), t.config.background);
+    for (std::size_t r = 0; kPeakParameters * (n - 1) + r < fewer.config.box.size(); ++r)
+        fewer.config.box.values[kPeakParameters * (n - 1) + r] = t.config.box.values[kPeakParameters * n + r];
+    return freedOrders(p, fewer, PeakModel::GeneralOrder);
+}
+
+// From a freed fit down, one peak fewer at a time while the count above does not fit
+// materially better (its criterion less and its FOM by a tenth).
+Trial fewestFreed(const Prepared& p, Trial t)
+{
+    for (;;) {
+        std::optional<Trial> fewer = withoutWeakest(p, t);
+        if (!fewer || (criterionOf(p, t) < criterionOf(p, *fewer) &&
+                       materiallyBetter(coarseFom(p, t), coarseFom(p, *fewer))))
+            return t;
+        t = std::move(*fewer);
+    }
+}
+
+// The kinetic order chosen: the first-order answer, or its peaks' orders freed as general
+// order where that is plausible, its criterion less and its FOM materially better (salt's
+// four peaks of order 1.5: FOM 2.6 % as first order with energies 0.76–0.98 eV for
+// 0.95–1.45; 1.6 % as general order with 0.91–1.44 eV). First-order curves keep first
+// order: freed, their orders go back to the end, or fit the noise no better by a tenth.
+CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
+{
+    std::optional<Trial> freed = freedOrders(p, choice.trial, PeakModel::GeneralOrder);
+    if (!freed)
+        return choice;
+    // First order fits a peak of a higher order as several (its long hot tail as one
+    // more): freed, the peak that stood for the tail is the weakest, and one peak fewer
+    // stands while the count above it does not fit materially better.
+    if (choice.chosen)
+        freed = fewestFreed(p, std::move(*freed));
+    if (criterionOf(p, *freed) < criterionOf(p, choice.trial) &&
+        materiallyBetter(coarseFom(p, *freed), coarseFom(p, choice.trial)))
+        standFor(choice, p, std::move(*freed));
     return choice;
 }
 
@@ -167,6 +244,8 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
     // the end (orderModelCount).
     if (setups == 0 && hasFirstOrderEnd(in.model))
         return orderModelCount(p, guesses);
+    if (setups == 0 && in.automaticModel && in.model == PeakModel::FirstOrder)
+        return withOrderChosen(p, searchedCount(p, guesses));
     return searchedCount(p, guesses);
 }
 

@@ -143,6 +143,10 @@ struct FitInput {
     std::vector<PeakSetup> peaks;
     std::optional<int> peakCount; // 1 … 15
     PeakModel model = PeakModel::FirstOrder;
+    // Choose the peaks' kinetic order: first order, or general order where freeing the
+    // first-order peaks' orders improves the fit materially (model is then ignored for the
+    // automatic peaks; set-ups keep theirs).
+    bool automaticModel = false;
     int maxPeaks = 9;
     Criterion criterion = Criterion::Bic;
 
@@ -251,6 +255,7 @@ struct FitResult {
     std::optional<FrequencyWindow> nuRange;  // as given
     double nuRangeBetaKPerMin = kAssumedBetaKPerMin; // the rate the window was applied at
     bool automaticBackground = false;        // the background was chosen
+    bool automaticModel = false;             // the kinetic order was chosen
     // The options as given. PeakResult::setup indexes `setups` (FitInput::peaks).
     std::vector<PeakSetup> setups;
     Weighting weighting = Weighting::Unweighted;

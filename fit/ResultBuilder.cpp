@@ -173,6 +173,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
     r.nuRange = in.nuRange;
     r.nuRangeBetaKPerMin = in.betaKPerMin.value_or(kAssumedBetaKPerMin);
     r.automaticBackground = in.automaticBackground;
+    r.automaticModel = in.automaticModel && in.peaks.empty();
     r.setups = in.peaks;
     r.weighting = in.weighting;
     r.loss = in.loss;

@@ -31,7 +31,9 @@ std::optional<double> positive(const QLineEdit* edit, const char* what, char mar
 
 FitSettings::FitSettings(QWidget* parent) : QGroupBox(text("設定"), parent)
 {
-    model_ = choiceBox<fit::PeakModel>(this, "model");
+    // 自動 first, as tsccurve fit does by default: first order, or general order where that
+    // fits materially better; new peaks of the table are then first order.
+    model_ = choiceBox<fit::PeakModel>(this, "model", {"自動"});
     // 自動 first: chosen as the peak count is, as tsccurve fit does by default.
     background_ = choiceBox<fit::BackgroundKind>(this, "background", {"自動"});
     channel_ = choiceBox<fit::ChannelMode>(this, "channel");
@@ -64,7 +66,8 @@ void FitSettings::setDecimal(const std::string& decimal)
 
 fit::PeakModel FitSettings::model() const
 {
-    return fit::choiceAt<fit::PeakModel>(static_cast<std::size_t>(model_->currentIndex()));
+    const auto chosen = static_cast<std::size_t>(model_->currentIndex());
+    return chosen == 0 ? fit::PeakModel::FirstOrder : fit::choiceAt<fit::PeakModel>(chosen - 1);
 }
 
 void FitSettings::apply(fit::FitInput& input) const
@@ -72,6 +75,7 @@ void FitSettings::apply(fit::FitInput& input) const
     const char mark = decimal_.empty() ? '.' : decimal_[0];
     const auto background = static_cast<std::size_t>(background_->currentIndex());
     input.model = model();
+    input.automaticModel = model_->currentIndex() == 0;
     input.automaticBackground = background == 0;
     input.background.kind = background == 0 ? fit::BackgroundKind::None
                                             : fit::choiceAt<fit::BackgroundKind>(background - 1);

@@ -1,5 +1,6 @@
 #pragma once
-// The fit's settings: the model of new peaks, the background, channel integration, the
+// The fit's settings: the model (自動 by default: the order chosen; new peaks then first
+// order), the background, channel integration, the
 // weights, the heating rate (K/min) and the sample area (cm²), which ν, Q and Nt need,
 // and the current axis (linear or logarithmic).
 //

@@ -100,6 +100,19 @@ std::string peakCountText(const fit::FitResult& r, std::string_view separator)
     return text + ")";
 }
 
+// ", general order (chosen)" where the kinetic order was chosen and freed on a peak (the
+// table names each peak's model), ", first order (chosen)" where it was kept, "" where the
+// model was given.
+std::string chosenOrderText(const fit::FitResult& r)
+{
+    if (!r.automaticModel)
+        return "";
+    const bool freed = std::any_of(r.peaks.begin(), r.peaks.end(), [](const fit::PeakResult& p) {
+        return p.model != fit::PeakModel::FirstOrder;
+    });
+    return ", " + fit::modelName(freed ? fit::PeakModel::GeneralOrder : fit::PeakModel::FirstOrder) + " (chosen)";
+}
+
 std::string json(const Estimate& e)
 {
     return "{\"value\":" + jsonNumber(e.value) + ",\"error\":" + jsonNumber(e.error) + "}";
@@ -214,7 +227,7 @@ std::string fitTable(const FitReport& report, std::string_view separator)
                " not above the one before, by at most " + plain(report.falls.largest, separator) +
                " K, the first at " + report.name + ":" + std::to_string(report.falls.line) + "\n";
     out += peakCountText(r, separator) + ", background " + fit::backgroundName(r.background.kind) +
-           (r.automaticBackground ? " (chosen)" : "") +
+           (r.automaticBackground ? " (chosen)" : "") + chosenOrderText(r) +
            (r.channel == fit::ChannelMode::ChannelMean ? ", channel means" : ", point values") + "\n";
     out += "constants: " + fit::constantsName(r.constants.kind) + " (k = " + withSeparatorText(r.constants.boltzmann, separator) +
            " J/K, q = " + withSeparatorText(r.constants.elemCharge, separator) + " C)";
@@ -374,6 +387,7 @@ std::string fitJson(const FitReport& report)
                                                 '{', '}')
                                    : "null"),
         field("backgroundChosen", r.automaticBackground ? "true" : "false"),
+        field("modelChosen", r.automaticModel ? "true" : "false"),
         field("peaks", joinedJson(peaks, '[', ']')),
         field("background", joinedJson(background, '{', '}')),
         field("fom", jsonNumber(r.fom)),

@@ -438,8 +438,8 @@ TEST_F(FitProgram, TableOfTheRoundTripFromStandardInput)
                                                    "--components " + dir_ + "/c.csv < " + listing},
                                        {"LANG=C"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("-: 101 points, 200 to 400 K\n1 peak (as given), background none (chosen), point values\n"
-                          "constants: tool (k = 1.38e-23 J/K, q = 1.602e-19 C), heating rate 2 K/min, "
+    EXPECT_EQ(r.out.rfind("-: 101 points, 200 to 400 K\n1 peak (as given), background none (chosen), first order (chosen), "
+                          "point values\nconstants: tool (k = 1.38e-23 J/K, q = 1.602e-19 C), heating rate 2 K/min, "
                           "ν within 100000 to 1e+23 Hz, area 1 cm²\n",
                           0),
               0u)
@@ -833,7 +833,7 @@ TEST(FitUsage, ListsTheWordsOfEveryChoice)
     };
     const std::string usage = kFitUsage;
     const std::string lines[] = {
-        "--model M       " + listed(fit::choiceWords<fit::PeakModel>()) + " (default first)",
+        "--model M       " + listed("auto, " + fit::choiceWords<fit::PeakModel>()) + " (default auto",
         "--background B  " + listed("auto, " + fit::choiceWords<fit::BackgroundKind>()) + " (default auto",
         "--weights W     " + listed(fit::choiceWords<fit::Weighting>()) + " (default none)",
         "--loss L        " + listed(fit::choiceWords<fit::Loss>()) + " (L1-like",

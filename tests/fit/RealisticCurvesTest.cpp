@@ -151,6 +151,44 @@ TEST(RealisticCurves, NinePeaksOfLiFsKindAsGeneralOrder)
     EXPECT_GT(firstOrder, 0);
 }
 
+// The kinetic order chosen (the default of tsccurve fit and the window): first-order
+// curves keep first order; two peaks of order 1.5 are fitted as general order, at the FOM
+// of their noise, where first order leaves a FOM twice that and energies a fifth low.
+TEST(RealisticCurves, TheKineticOrderIsChosen)
+{
+    for (const MeasuredCase& c : {kCases[2], kCases[3]}) {
+        SCOPED_TRACE(c.name);
+        FitInput in = measured(c);
+        in.automaticModel = true;
+        const FitResult r = fitCurve(in);
+        EXPECT_TRUE(r.automaticModel);
+        for (const PeakResult& p : r.peaks)
+            EXPECT_EQ(p.model, PeakModel::FirstOrder);
+    }
+    FitInput in = measured({"none", {}, 0, 10, 0.3, 8});
+    const double T0 = 300;
+    for (std::size_t i = 0; i < in.T.size(); ++i) {
+        const double T = T0 + 1.8 * static_cast<double>(i);
+        const double mean = 10 + PeakCurve<double>(PeakModel::GeneralOrder, 410, 6000, 1.0, 1.5, T0, kEvTool).value(T) +
+                            PeakCurve<double>(PeakModel::GeneralOrder, 500, 4000, 1.3, 1.5, T0, kEvTool).value(T);
+        std::mt19937_64 random(i);
+        in.I[i] = static_cast<double>(std::poisson_distribution<long>(mean)(random));
+    }
+    FitInput firstOrder = in;
+    firstOrder.automaticModel = false;
+    in.automaticModel = true;
+    const FitResult chosen = fitCurve(in), first = fitCurve(firstOrder);
+    expectPlausible(in, chosen);
+    ASSERT_EQ(chosen.peaks.size(), 2u);
+    for (const PeakResult& p : chosen.peaks) {
+        EXPECT_EQ(p.model, PeakModel::GeneralOrder);
+        EXPECT_NEAR(p.order.value, 1.5, 3 * p.order.error + 0.05);
+    }
+    EXPECT_NEAR(chosen.peaks[0].Et.value, 1.0, 3 * chosen.peaks[0].Et.error + 0.02);
+    EXPECT_NEAR(chosen.peaks[1].Et.value, 1.3, 3 * chosen.peaks[1].Et.error + 0.02);
+    EXPECT_LT(chosen.fom, 0.6 * first.fom);
+}
+
 // The strongest peak of each curve comes back within three of its standard errors.
 TEST(RealisticCurves, StrongestPeakWithinItsErrors)
 {

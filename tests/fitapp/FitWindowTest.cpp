@@ -414,7 +414,7 @@ TEST_F(FakeFit, BadStartsAndSettingsAreReportedAndNothingRuns)
 TEST_F(FakeFit, ModelAndStartsAreChosenFromTheKeyboard)
 {
     PeakTable& t = *window.peakTable();
-    window.settings()->modelBox()->setCurrentIndex(2);
+    window.settings()->modelBox()->setCurrentIndex(3); // after 自動, 1 次 and 2 次
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier); // ピーク追加
     ASSERT_EQ(t.rowCount(), 1);
     EXPECT_EQ(t.model(0), fit::PeakModel::GeneralOrder);
@@ -443,10 +443,20 @@ TEST_F(FakeFit, ModelAndStartsAreChosenFromTheKeyboard)
     EXPECT_TRUE(inputs[0].peaks[0].Et.fixed);
 }
 
+// By default the kinetic order and the background are chosen, as tsccurve fit chooses them.
+TEST_F(FakeFit, OrderAndBackgroundChosenByDefault)
+{
+    fit();
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_TRUE(inputs[0].automaticModel);
+    EXPECT_EQ(inputs[0].model, fit::PeakModel::FirstOrder);
+    EXPECT_TRUE(inputs[0].automaticBackground);
+}
+
 TEST_F(FakeFit, SettingsGoIntoTheFit)
 {
     FitSettings& s = *window.settings();
-    s.modelBox()->setCurrentIndex(3);
+    s.modelBox()->setCurrentIndex(4);
     s.backgroundBox()->setCurrentIndex(3);
     s.channelBox()->setCurrentIndex(1);
     s.weightingBox()->setCurrentIndex(1);
@@ -454,6 +464,7 @@ TEST_F(FakeFit, SettingsGoIntoTheFit)
     fit();
     ASSERT_EQ(inputs.size(), 1u);
     EXPECT_EQ(inputs[0].model, fit::PeakModel::MixedOrder);
+    EXPECT_FALSE(inputs[0].automaticModel);
     EXPECT_EQ(inputs[0].background.kind, fit::BackgroundKind::Linear);
     EXPECT_EQ(inputs[0].channel, fit::ChannelMode::ChannelMean);
     EXPECT_EQ(inputs[0].weighting, fit::Weighting::Poisson);

@@ -154,7 +154,7 @@ TEST(FitReport, JsonOfTwoPeaksAndABackground)
         "\"fallingReadings\":{\"count\":0,\"largest\":0,\"first\":null},\"constants\":{\""
         "kind\":\"tool\",\"k\":1.38e-23,\"q\":1.602e-19},\"channel\":\"point\",\"T0\":300,\"beta\":2,\"area\":0.5,"
         "\"peakCount\":2,\"peakCountChosen\":true,\"criterion\":\"BIC\",\"criterionValues\":[-250.5,-260.25"
-        ",-255],\"criterionCounts\":[],\"criterionFoms\":[],\"nuRange\":null,\"backgroundChosen\":false,\"peaks\":[{\"model\":\"first order\",\"Tm\":{\"value\":301.23456789,\"error\":0.0012345},\"Im"
+        ",-255],\"criterionCounts\":[],\"criterionFoms\":[],\"nuRange\":null,\"backgroundChosen\":false,\"modelChosen\":false,\"peaks\":[{\"model\":\"first order\",\"Tm\":{\"value\":301.23456789,\"error\":0.0012345},\"Im"
         "\":{\"value\":2.7182818e-12,\"error\":3.3e-15},\"Et\":{\"value\":0.8000001234,\"error\":1.25e-06},\""
         "order\":{\"value\":1,\"error\":0},\"orderParameter\":null,\"area\":{\"value\":1.5e-11,\"error\":2e-14"
         "},\"nuOverBeta\":{\"value\":3e+06,\"error\":4000},\"nu\":{\"value\":1e+05,\"error\":133.3},\"tau0\":{\""
