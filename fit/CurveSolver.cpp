@@ -344,8 +344,9 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     ceres::Solver::Options solverOptions;
     // QR on the Jacobian itself where it is small; on long curves the normal equations,
     // which need no copy of it.
-    solverOptions.linear_solver_type =
-        data.size() > kNormalEquationsFrom ? ceres::DENSE_NORMAL_CHOLESKY : ceres::DENSE_QR;
+    solverOptions.linear_solver_type = options.normalEquations || data.size() > kNormalEquationsFrom
+                                           ? ceres::DENSE_NORMAL_CHOLESKY
+                                           : ceres::DENSE_QR;
     solverOptions.max_num_iterations = options.maxIterations;
     solverOptions.function_tolerance = options.functionTolerance;
     // Tight enough that exact curves come back to far below 1e-6 of every parameter.
