@@ -143,9 +143,11 @@ private:
                 for (std::size_t c = 0; c < block.free.size(); ++c)
                     theta[block.free[c]] = parameters[b][c];
             double* jac = jacobians ? jacobians[b] : nullptr;
-            if (jac)
+            // A block free whole takes its derivatives straight into the solver's rows.
+            const bool direct = jac && block.whole();
+            if (jac && !direct)
                 full_.resize(n * width);
-            double* full = jac ? full_.data() : nullptr;
+            double* full = direct ? jac : jac ? full_.data() : nullptr;
             if (static_cast<int>(b) < peaks)
                 peakContribution(layout_, data_, static_cast<int>(b), theta, part_.data(), full);
             else
@@ -156,6 +158,12 @@ private:
                 continue;
             // The weighted derivatives by the block's free parameters, row by row.
             const std::size_t m = block.free.size();
+            if (direct) {
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t c = 0; c < m; ++c)
+                        jac[m * i + c] *= data_.w[i];
+                continue;
+            }
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t c = 0; c < m; ++c)
                     jac[m * i + c] = full[width * i + static_cast<std::size_t>(block.free[c])] * data_.w[i];
@@ -344,8 +352,9 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     ceres::Solver::Options solverOptions;
     // QR on the Jacobian itself where it is small; on long curves the normal equations,
     // which need no copy of it.
-    solverOptions.linear_solver_type =
-        data.size() > kNormalEquationsFrom ? ceres::DENSE_NORMAL_CHOLESKY : ceres::DENSE_QR;
+    solverOptions.linear_solver_type = options.normalEquations || data.size() > kNormalEquationsFrom
+                                           ? ceres::DENSE_NORMAL_CHOLESKY
+                                           : ceres::DENSE_QR;
     solverOptions.max_num_iterations = options.maxIterations;
     solverOptions.function_tolerance = options.functionTolerance;
     // Tight enough that exact curves come back to far below 1e-6 of every parameter.

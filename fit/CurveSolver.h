@@ -38,6 +38,12 @@ struct SolverOptions {
     // Per peak, the window of L = ln(ν/β′ · 1 K) (FrequencyParameter.h): the solver then
     // moves L within it in place of E. Empty, or a NaN bound: E itself, in its own bounds.
     std::vector<std::pair<double, double>> logFrequencyBounds;
+    // Each step through the normal equations (Cholesky of JᵀJ) in place of QR on J: less
+    // work per step on a few hundred readings, at the square of J's condition number. For
+    // the short solves that only rank starts and counts: on an exact curve fitted with a
+    // peak more than it has (one of no height, whose columns vanish), the solve to the end
+    // found the exact fit through QR only.
+    bool normalEquations = false;
     const std::atomic<bool>* cancel = nullptr; // ends the solve after the iteration it is set in
     std::function<void()> onIteration;          // after each iteration
 };

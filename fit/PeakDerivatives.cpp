@@ -302,23 +302,20 @@ void peakWithDerivatives(const CurveLayout& layout, const CurveData& data, int p
                                    layout.kEv);
     const HandDerivedPeak hand(plain, curve, model != PeakModel::FirstOrder, theta[kTm], E,
                                layout.T0, layout.kEv);
-    const auto put = [&](std::size_t i, double v, const double* d) {
-        values[i] = v;
-        double* row = jacobian + kPeakParameters * i;
-        for (int k = 0; k < kPeakParameters; ++k)
-            row[k] = d[k];
+    // By L, the row by E turned into the row by L in place.
+    const auto byL = [&](double* row) {
         if (byFrequency) {
-            row[kTm] += d[kEt] * dEdTm;
-            row[kEt] = d[kEt] * dEdL;
+            row[kTm] += row[kEt] * dEdTm;
+            row[kEt] *= dEdL;
         }
     };
     const std::size_t n = data.size();
-    double v, d[kPeakParameters];
     double spentFrom = kNeverSpent;
     if (layout.channel != ChannelMode::ChannelMean) {
         for (std::size_t i = 0; i < n; ++i) {
-            hand.point(data.T[i], theta[kIm], spentFrom, v, d);
-            put(i, v, d);
+            double* row = jacobian + kPeakParameters * i;
+            hand.point(data.T[i], theta[kIm], spentFrom, values[i], row);
+            byL(row);
         }
         return;
     }
@@ -326,8 +323,9 @@ void peakWithDerivatives(const CurveLayout& layout, const CurveData& data, int p
     Edge edge, next;
     for (std::size_t i = 0; i < n; ++i) {
         const bool follows = i > 0 && data.start[i] == data.T[i - 1];
-        hand.channel(data.start[i], data.T[i], spentFrom, follows ? &edge : nullptr, &next, v, d);
-        put(i, v, d);
+        double* row = jacobian + kPeakParameters * i;
+        hand.channel(data.start[i], data.T[i], spentFrom, follows ? &edge : nullptr, &next, values[i], row);
+        byL(row);
         edge = next;
     }
 }

@@ -51,6 +51,13 @@ Configuration configuredFrom(const Prepared& p, std::vector<PeakGuess> g, const 
 // flaws are listed): more cost a solve each and seldom lead elsewhere.
 constexpr int kBlamedTried = 2;
 
+// The ways down from one step (each peak to blame out or merged) get this many iterations
+// each, and the most promising of them a trial's: on the LiF-like, measured-like and flint
+// curves the same counts as a trial's for each, every FOM within 1e-4 % or lower, for
+// half the chain's work.
+constexpr int kStepScreenIterations = 5;
+constexpr std::size_t kStepsKept = 1;
+
 // After its first plausible fit the chain goes this many counts further down, so that the
 // choice can see whether fewer peaks do as well.
 constexpr int kTopDownBelow = 2;
@@ -182,6 +189,8 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         std::vector<Configuration> configs;
         for (std::vector<PeakGuess>& q : next)
             configs.push_back(configuredFrom(p, std::move(q), t));
+        if (configs.size() > kStepsKept)
+            configs = mostPromising(p, std::move(configs), p.coarse, kStepScreenIterations, kStepsKept);
         Trial best;
         for (Trial& q : solveEach(p, std::move(configs), p.coarse, kTrialIterations))
             if (q.squares < best.squares)

@@ -29,8 +29,9 @@ struct PrunedFit {
 // its stray peaks out: every one lower than three times the noise together; else each of
 // the first two peaks to blame (Plausibility.h flawsOf) either out or merged into its
 // nearest neighbour, the best fit of those; where every one is plausible, its weakest.
-// Each step a trial's iterations; a plausible one with at most `highest` peaks is solved
-// to the end before it stands for its count. Returns the fits on the way with `lowest` to
+// Each step's ways down a few iterations, the most promising of them a trial's; a
+// plausible one with at most `highest` peaks is solved to the end before it stands for its
+// count. Returns the fits on the way with `lowest` to
 // `highest` peaks, falling in count, down to two counts below the first plausible one and
 // at least to `reach` + 1 peaks; a refused one again with a simpler background where that
 // makes it plausible (a peak the data do not pin beside an automatic exponential

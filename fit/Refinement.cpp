@@ -41,9 +41,10 @@ Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int 
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
-    if (maxIterations < p.input->maxIterations)
+    if (maxIterations < p.input->maxIterations) {
         o.functionTolerance = kTrialFunctionTolerance;
-    else if (&data == &p.coarse)
+        o.normalEquations = true;
+    } else if (&data == &p.coarse)
         o.functionTolerance = kSearchFunctionTolerance;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
