@@ -83,6 +83,10 @@ std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel mo
     return freed;
 }
 
+// Where the order is chosen and the chosen count's freed fit is not plausible, this many
+// plausible counts below it are freed in its place.
+constexpr std::size_t kFewerFreed = 2;
+
 // `freed` standing for its count in the choice.
 void standFor(CountChoice& choice, const Prepared& p, Trial freed)
 {
@@ -158,17 +162,24 @@ Trial fewestFreed(const Prepared& p, Trial t)
 // order: freed, their orders go back to the end, or fit the noise no better by a tenth.
 CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
 {
-    std::optional<Trial> freed = freedOrders(p, choice.trial, PeakModel::GeneralOrder);
-    if (!freed)
-        return choice;
     // First order fits a peak of a higher order as several (its long hot tail as one
     // more): freed, the peak that stood for the tail is the weakest, and one peak fewer
-    // stands while the count above it does not fit materially better.
-    if (choice.chosen)
-        freed = fewestFreed(p, std::move(*freed));
-    if (criterionOf(p, *freed) < criterionOf(p, choice.trial) &&
-        materiallyBetter(coarseFom(p, *freed), coarseFom(p, choice.trial)))
-        standFor(choice, p, std::move(*freed));
+    // stands while the count above it does not fit materially better. Where the chosen
+    // count's freed fit is not plausible (two freed peaks for one), the plausible counts
+    // below it are freed too (salt-like curves of 1000 readings: six first-order peaks
+    // chosen at 2.3 %, their freed fit not plausible, four freed at 1.7 %).
+    std::vector<Trial> starts = std::move(choice.fewerPeaks);
+    choice.fewerPeaks.clear();
+    starts.insert(starts.begin(), choice.trial);
+    const Trial first = choice.trial;
+    std::optional<Trial> best;
+    for (std::size_t i = 0; i < starts.size() && !best; ++i)
+        best = freedOrders(p, starts[i], PeakModel::GeneralOrder);
+    if (best && choice.chosen)
+        best = fewestFreed(p, std::move(*best));
+    if (best && criterionOf(p, *best) < criterionOf(p, first) &&
+        materiallyBetter(coarseFom(p, *best), coarseFom(p, first)))
+        standFor(choice, p, std::move(*best));
     return choice;
 }
 
@@ -374,6 +385,10 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         if (!std::isfinite(choice.values[static_cast<std::size_t>(chosen)]))
             refuseEveryCount(p, choice, best, true);
         choice.trial = best;
+        if (in.automaticModel)
+            for (int i = chosen - 1; i >= 0 && choice.fewerPeaks.size() < kFewerFreed; --i)
+                if (standing[static_cast<std::size_t>(i)] && !standing[static_cast<std::size_t>(i)]->config.models.empty())
+                    choice.fewerPeaks.push_back(*standing[static_cast<std::size_t>(i)]);
     }
     return finishBackground(p, std::move(choice), background);
 }

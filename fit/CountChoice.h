@@ -39,6 +39,9 @@ struct CountChoice {
     std::vector<double> values; // each one's criterion, ∞ where refused
     std::vector<double> foms;   // each one's FOM on the coarse curve, %
     std::vector<std::string> refusals; // why each one was refused, "" where it was not
+    // Where the order is chosen: the plausible fits of the counts below the chosen one,
+    // nearest first, as first order fits a peak of a higher order as several.
+    std::vector<Trial> fewerPeaks;
 };
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);
