@@ -189,6 +189,47 @@ TEST(RealisticCurves, TheKineticOrderIsChosen)
     EXPECT_LT(chosen.fom, 0.6 * first.fom);
 }
 
+// Four broad peaks of order 1.5 as NaCl shows them, each a spread of depths, on 1000
+// readings: first order fits them with five peaks (FOM 2.1 %), whose freed fit is not
+// plausible (two freed peaks for one); freed from the count below, the four come back with
+// their order (1.6 %).
+TEST(RealisticCurves, FourPeaksOfAHigherOrderKeepTheirCount)
+{
+    FitInput in;
+    const double T0 = 300, step = 0.35;
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> gauss(0.0, 0.3);
+    const Trap traps[] = {{375, 0.95, 3000}, {425, 1.10, 5000}, {490, 1.25, 2500}, {555, 1.45, 4000}};
+    for (int i = 0; i < 1000; ++i) {
+        const double T = T0 + step * i;
+        double mean = 20 + 600 * std::exp((T - (T0 + step * 999)) / 25);
+        // Each trap a narrow spread of depths (σ 2 % of Et), its slices' maxima moving with
+        // their depths.
+        for (const Trap& t : traps)
+            for (int z = -2; z <= 2; ++z) {
+                const double share = 1 + 0.02 * z, weight = std::exp(-0.5 * z * z) / 2.4837;
+                mean += weight * PeakCurve<double>(PeakModel::GeneralOrder, t.Tm * share, t.counts, t.Et * share,
+                                                   1.5, T0, kEvTool).value(T);
+            }
+        in.T.push_back(T + gauss(random));
+        in.I.push_back(static_cast<double>(std::poisson_distribution<long>(mean)(random)));
+    }
+    in.betaKPerMin = 120;
+    in.automaticBackground = true;
+    in.automaticModel = true;
+    in.nuRange = FrequencyWindow{};
+    const FitResult r = fitCurve(in);
+    expectPlausible(in, r);
+    ASSERT_EQ(r.peaks.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.peaks[k].model, PeakModel::GeneralOrder);
+        // (The spread of depths fits as a broader level, a sixth shallower.)
+        EXPECT_NEAR(r.peaks[k].Tm.value, traps[k].Tm, 3);
+    }
+    EXPECT_LT(r.fom, 1.8);
+}
+
 // The strongest peak of each curve comes back within three of its standard errors.
 TEST(RealisticCurves, StrongestPeakWithinItsErrors)
 {
