@@ -778,6 +778,29 @@ TEST(FitCommand, ParsesTheOptionsIntoTheFitsSetUp)
     EXPECT_EQ(c.betas, (std::vector<double>{2, 5}));
     EXPECT_EQ(c.areaCm2, 0.5);
     EXPECT_EQ(c.peakCount, 3);
+    EXPECT_FALSE(c.automaticModel);
+}
+
+// The kinetic order is chosen unless a model is named; "auto" names the choice.
+TEST(FitCommand, TheOrderIsChosenUnlessAModelIsNamed)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool automatic;
+        fit::PeakModel model;
+    } cases[] = {
+        {{"a.csv"}, true, fit::PeakModel::FirstOrder},
+        {{"a.csv", "--model", "auto"}, true, fit::PeakModel::FirstOrder},
+        {{"a.csv", "--model", "first"}, false, fit::PeakModel::FirstOrder},
+        {{"a.csv", "--model=mixed"}, false, fit::PeakModel::MixedOrder},
+        {{"a.csv", "--model", "general", "--model", "auto"}, true, fit::PeakModel::FirstOrder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const FitCommand command = parseFitCommand(c.args);
+        EXPECT_EQ(command.automaticModel, c.automatic);
+        EXPECT_EQ(command.model, c.model);
+    }
 }
 
 TEST(FitCommand, TstopFromTheFilesName)
