@@ -78,9 +78,12 @@ std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel mo
 {
     const int iterations = p.input->maxIterations;
     Trial freed = withFirstOrderLimits(p, withOrdersFreed(p, t, model, p.coarse, iterations), p.coarse, iterations);
-    if (!plausible(p, freed))
-        return std::nullopt;
-    return freed;
+    const PeakFlaw flaw = flawOf(p, freed);
+    if (flaw.reason.empty())
+        return freed;
+    // The ladder's fits below a given count have the automatic exponential background,
+    // with which a freed order may trade.
+    return simplerBackground(p, freed, flaw);
 }
 
 // Where the order is chosen and the chosen count's freed fit is not plausible, this many
@@ -160,8 +163,84 @@ Trial fewestFreed(const Prepared& p, Trial t)
 // four peaks of order 1.5: FOM 2.6 % as first order with energies 0.76–0.98 eV for
 // 0.95–1.45; 1.6 % as general order with 0.91–1.44 eV). First-order curves keep first
 // order: freed, their orders go back to the end, or fit the noise no better by a tenth.
+// The auto order's fit at a count: t's peaks freed where that is plausible, its
+// criterion less and its FOM materially better; t where not.
+Trial orderChosenAt(const Prepared& p, const Trial& t)
+{
+    std::optional<Trial> freed = freedOrders(p, t, PeakModel::GeneralOrder);
+    if (freed && criterionOf(p, *freed) < criterionOf(p, t) &&
+        materiallyBetter(coarseFom(p, *freed), coarseFom(p, t)))
+        return std::move(*freed);
+    return t;
+}
+
+// `t` with one peak more where its residual says (first order; t's peaks keep their models
+// and orders), solved; where that does not fit better, t with the peak at no height.
+Trial onePeakMore(const Prepared& p, const Trial& t)
+{
+    PeakGuess extra;
+    if (!residualGuess(p, t, extra))
+        return t;
+    std::vector<PeakGuess> g = guessesOf(p, t.config);
+    g.push_back(extra);
+    Configuration c = configure(p, g, t.config.background);
+    // configure() sorts by Tm: t's peaks found again by their Tm.
+    for (std::size_t k = 0; k < c.models.size(); ++k)
+        for (std::size_t q = 0; q < t.config.models.size(); ++q)
+            if (c.box.values[kPeakParameters * k + kTm] == t.config.box.values[kPeakParameters * q + kTm]) {
+                setModel(c, k, t.config.models[q]);
+                for (int r = 0; r < kPeakParameters; ++r)
+                    c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
+                        t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
+            }
+    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
+    for (std::size_t r = 0; to + r < c.box.size(); ++r)
+        c.box.values[to + r] = t.config.box.values[from + r];
+    const int iterations = p.input->maxIterations;
+    Trial more = withFirstOrderLimits(p, solve(p, c, p.coarse, iterations), p.coarse, iterations);
+    if (more.squares <= t.squares)
+        return more;
+    for (std::size_t k = 0; k < c.models.size(); ++k)
+        if (c.box.values[kPeakParameters * k + kTm] == extra.Tm)
+            c.box.values[kPeakParameters * k + kIm] = 0;
+    Trial none;
+    none.config = std::move(c);
+    none.summary = t.summary;
+    none.squares = weightedSquares(layoutOf(p, none.config), p.coarse, none.config.box.values);
+    return none;
+}
+
+// A given count with the order chosen: at each count from the fewest up, the count's
+// first-order fit or its freed one (as a chosen count's), or where that fits better the
+// answer one peak fewer with one peak more, so that the answer is never worse than the
+// one a count fewer would get (flint tl09: three freed peaks at FOM 2.2 %, four first-order
+// ones at 6.0 %).
+CountChoice withOrderGiven(const Prepared& p, CountChoice choice)
+{
+    std::vector<Trial> fits = std::move(choice.fewerPeaks);
+    choice.fewerPeaks.clear();
+    fits.push_back(choice.trial);
+    Trial answer = orderChosenAt(p, fits.front());
+    for (std::size_t i = 1; i < fits.size(); ++i) {
+        Trial own = orderChosenAt(p, fits[i]);
+        // A first-order answer below is the ladder's, which the count's own holds.
+        const bool freedBelow = std::any_of(answer.config.models.begin(), answer.config.models.end(),
+                                            [](PeakModel m) { return m != PeakModel::FirstOrder; });
+        if (!freedBelow) {
+            answer = std::move(own);
+            continue;
+        }
+        Trial more = onePeakMore(p, answer);
+        answer = more.squares < own.squares ? std::move(more) : std::move(own);
+    }
+    choice.trial = std::move(answer);
+    return choice;
+}
+
 CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
 {
+    if (!choice.chosen)
+        return withOrderGiven(p, std::move(choice));
     // First order fits a peak of a higher order as several (its long hot tail as one
     // more): freed, the peak that stood for the tail is the weakest, and one peak fewer
     // stands while the count above it does not fit materially better. Where the chosen
@@ -175,7 +254,7 @@ CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
     std::optional<Trial> best;
     for (std::size_t i = 0; i < starts.size() && !best; ++i)
         best = freedOrders(p, starts[i], PeakModel::GeneralOrder);
-    if (best && choice.chosen)
+    if (best)
         best = fewestFreed(p, std::move(*best));
     if (best && criterionOf(p, *best) < criterionOf(p, first) &&
         materiallyBetter(coarseFom(p, *best), coarseFom(p, first)))
@@ -280,6 +359,11 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
             for (PrunedFit& f : topDown(p, background, std::max(1, n - 1), n, n - 2, FitStage::TryingPeakCount))
                 ladder.seed(std::move(f.trial));
         choice.trial = ladder.at(n);
+        // With the order chosen, the answers with fewer peaks are what this count must
+        // not fit worse than: the ladder's fits below, from the fewest.
+        if (in.automaticModel)
+            for (int m = std::max(1, ladder.lowest()); m < n; ++m)
+                choice.fewerPeaks.push_back(ladder.at(m));
     } else {
         choice.chosen = true;
         // A curve may be background alone when there is a background to be it.

@@ -94,12 +94,6 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     return solve(p, std::move(c), p.coarse, kBackgroundIterations);
 }
 
-namespace {
-
-// A peak the data do not pin beside an automatic exponential background may be one that
-// trades with the background's freedom (a peak at the hot end against a black body's
-// rise): t again with each simpler background, the first plausible one; none for another
-// flaw. `flaw`: t's own.
 std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
 {
     if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential ||
@@ -112,8 +106,6 @@ std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const 
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int lowest, int highest,
                                int reach, FitStage stage)

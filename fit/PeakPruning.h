@@ -19,6 +19,12 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind);
 // iterations in all; a quarter of a trial's chose the same too).
 inline constexpr int kBackgroundIterations = 20;
 
+// A peak the data do not pin beside an automatic exponential background may be one that
+// trades with the background's freedom (a peak at the hot end against a black body's
+// rise): t again with each simpler background (linear, constant, none), the first
+// plausible one; none for another flaw. `flaw`: t's own.
+std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw);
+
 // A fit on the way down, and what is wrong with it ({} where it is plausible).
 struct PrunedFit {
     Trial trial;

@@ -129,6 +129,14 @@ TEST(RealisticCurves, NinePeaksOfLiFsKindAreFound)
     }
 }
 
+double squares(const FitInput& in, const FitResult& r)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < in.I.size(); ++i)
+        sum += (in.I[i] - r.fitted[i]) * (in.I[i] - r.fitted[i]);
+    return sum;
+}
+
 // The same first-order peaks fitted as general order: searched with their orders free
 // from the start, the climb stopped at two or three broad peaks (FOM 9 %); the search from
 // first order finds the nine, and a peak whose order goes to 1 is reported first order,
@@ -187,6 +195,16 @@ TEST(RealisticCurves, TheKineticOrderIsChosen)
     EXPECT_NEAR(chosen.peaks[0].Et.value, 1.0, 3 * chosen.peaks[0].Et.error + 0.02);
     EXPECT_NEAR(chosen.peaks[1].Et.value, 1.3, 3 * chosen.peaks[1].Et.error + 0.02);
     EXPECT_LT(chosen.fom, 0.6 * first.fom);
+    // Counts given: two freed peaks fit better than three first-order ones, so three are
+    // those two with one more, and so on: one peak more never fits worse.
+    double before = INFINITY;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        in.peakCount = n;
+        const double now = squares(in, fitCurve(in));
+        EXPECT_LE(now, before * (1 + 1e-9));
+        before = std::min(before, now);
+    }
 }
 
 // Four broad peaks of order 1.5 as NaCl shows them, each a spread of depths, on 1000
@@ -248,34 +266,31 @@ TEST(RealisticCurves, StrongestPeakWithinItsErrors)
     }
 }
 
-double squares(const FitInput& in, const FitResult& r)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < in.I.size(); ++i)
-        sum += (in.I[i] - r.fitted[i]) * (in.I[i] - r.fitted[i]);
-    return sum;
-}
-
-// One peak more never fits worse: the search for n peaks holds the best it found for n − 1.
+// One peak more never fits worse: the search for n peaks holds the best it found for n − 1,
+// with the order given and with it chosen (where n − 1 freed peaks fit better than n
+// first-order ones, n is those with one more).
 TEST(RealisticCurves, OneMorePeakNeverFitsWorse)
 {
     for (const MeasuredCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FitInput in = measured(c);
-        in.automaticBackground = false;
-        in.background.kind = c.blackBody > 0 ? BackgroundKind::Exponential : BackgroundKind::Constant;
-        double before = INFINITY, fomBefore = INFINITY;
-        for (int n = 1; n <= static_cast<int>(c.traps.size()) + 2; ++n) {
-            SCOPED_TRACE(n);
-            in.peakCount = n;
-            const FitResult r = fitCurve(in);
-            const double now = squares(in, r);
-            EXPECT_LE(now, before * (1 + 1e-9));
-            // The FOM is not what least squares minimises: it may rise by a hair where χ²
-            // falls (2.5 % on the shoulder at 4 peaks, where χ² falls by 2 %).
-            EXPECT_LE(r.fom, fomBefore * 1.03);
-            before = std::min(before, now);
-            fomBefore = std::min(fomBefore, r.fom);
+        for (bool automaticModel : {false, true}) {
+            SCOPED_TRACE(c.name + (automaticModel ? ", order chosen" : ""));
+            FitInput in = measured(c);
+            in.automaticModel = automaticModel;
+            in.automaticBackground = false;
+            in.background.kind = c.blackBody > 0 ? BackgroundKind::Exponential : BackgroundKind::Constant;
+            double before = INFINITY, fomBefore = INFINITY;
+            for (int n = 1; n <= static_cast<int>(c.traps.size()) + 2; ++n) {
+                SCOPED_TRACE(n);
+                in.peakCount = n;
+                const FitResult r = fitCurve(in);
+                const double now = squares(in, r);
+                EXPECT_LE(now, before * (1 + 1e-9));
+                // The FOM is not what least squares minimises: it may rise by a hair where
+                // χ² falls (2.5 % on the shoulder at 4 peaks, where χ² falls by 2 %).
+                EXPECT_LE(r.fom, fomBefore * 1.03);
+                before = std::min(before, now);
+                fomBefore = std::min(fomBefore, r.fom);
+            }
         }
     }
 }
