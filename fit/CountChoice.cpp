@@ -251,6 +251,17 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
 
 namespace {
 
+// Each count of the climb is built from the one below and keeps its peaks: above refused
+// counts it inherits what was wrong with them (a broad peak against the window standing in
+// for several), and the fit improves materially while every count stays refused (the
+// LiF-like curves with a spread of depths: refused from 6 to 9 peaks, FOM from 3 % to
+// 1 %). Where a climb ended there would have gone on, a refused count fits materially
+// better than the one it would choose: the chain down from every peak the curve shows runs
+// and fits the counts above from the top, where those flaws never form. Three in a row chose the same counts and FOMs on
+// the LiF-like, measured-like, flint, salt, quartz and BeO curves as the climb to the end,
+// for a third fewer iterations on the LiF-like ones; two took one salt curve to five peaks.
+constexpr int kRefusedInARow = 3;
+
 CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
     const FitInput& in = *p.input;
@@ -317,14 +328,18 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         record(lowest, ladder.at(lowest), flawOf(p, ladder.at(lowest)));
         // Up while the fit still improves materially, plausible or not (too few peaks make
         // broad ones, whose frequency factors leave the window), until two counts in a
-        // row bring nothing.
+        // row bring nothing; or, once a count stands, until kRefusedInARow in a row are
+        // refused.
         int misses = 0;
+        int refusedInARow = 0;
         double leastFom = choice.foms.front();
         int chosen = chosenIndex();
-        for (int n = lowest + 1; n <= highest && misses < 2 && !exact(ladder.at(n - 1), p.coarse); ++n) {
+        const auto leftToChain = [&] { return setups == 0 && chosen >= 0 && refusedInARow == kRefusedInARow; };
+        for (int n = lowest + 1; n <= highest && misses < 2 && !leftToChain() && !exact(ladder.at(n - 1), p.coarse); ++n) {
             const Trial& t = ladder.at(n);
             const PeakFlaw flaw = flawOf(p, t);
             record(n, t, flaw);
+            refusedInARow = flaw.reason.empty() ? 0 : refusedInARow + 1;
             // Once a count with peaks stands, two more that do not beat it end the climb;
             // before, two that do not improve the fit materially.
             const int now = chosenIndex();
