@@ -279,7 +279,7 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         if (setups == 0)
             for (PrunedFit& f : topDown(p, background, std::max(1, n - 1), n, n - 2, FitStage::TryingPeakCount))
                 ladder.seed(std::move(f.trial));
-        choice.trial = ladder.at(n);
+        choice.trial = solve(p, ladder.at(n).config, p.coarse, in.maxIterations);
     } else {
         choice.chosen = true;
         // A curve may be background alone when there is a background to be it.
@@ -384,11 +384,12 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         chosen = chosenIndex();
         // No count the data show (nor one the user's set-ups hold up): no count to report.
         if (chosen < 0)
-            refuseEveryCount(p, choice, ladder.at(lowest), false);
+            refuseEveryCount(p, choice, solve(p, ladder.at(lowest).config, p.coarse, in.maxIterations), false);
         const Trial& best = *standing[static_cast<std::size_t>(chosen)];
         if (!std::isfinite(choice.values[static_cast<std::size_t>(chosen)]))
             refuseEveryCount(p, choice, best, true);
-        choice.trial = best;
+        // The climb's counts stop short of the end (PeakLadder.h).
+        choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
     }
     return finishBackground(p, std::move(choice), background);
 }

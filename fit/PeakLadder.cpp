@@ -79,7 +79,7 @@ Trial PeakLadder::first()
     if (static_cast<int>(g.size()) > lowest_)
         g.resize(static_cast<std::size_t>(lowest_));
     announce(p_, FitStage::TryingPeakCount, static_cast<int>(g.size()));
-    Trial t = solve(p_, configure(p_, g, background_), p_.coarse, p_.input->maxIterations);
+    Trial t = solveUntil(p_, configure(p_, g, background_), kClimbFunctionTolerance);
     while (static_cast<int>(t.config.models.size()) < lowest_) {
         std::vector<PeakGuess> more = guessesOf(p_, t.config);
         PeakGuess extra;
@@ -92,7 +92,7 @@ Trial PeakLadder::first()
         }
         more.push_back(extra);
         announce(p_, FitStage::TryingPeakCount, static_cast<int>(more.size()));
-        t = solve(p_, configure(p_, more, background_), p_.coarse, p_.input->maxIterations);
+        t = solveUntil(p_, configure(p_, more, background_), kClimbFunctionTolerance);
     }
     return jitteredRestarts(p_, std::move(t), p_.coarse,
                             restarts_,
@@ -148,7 +148,7 @@ Trial PeakLadder::next(const Trial& below, int count)
         if (t.squares < best.squares)
             best = std::move(t);
     if (std::isfinite(best.squares)) {
-        best = solve(p_, std::move(best.config), p_.coarse, p_.input->maxIterations);
+        best = solveUntil(p_, std::move(best.config), kClimbFunctionTolerance);
         best = jitteredRestarts(p_, std::move(best), p_.coarse,
                                 restarts_,
                                 p_.input->seed + static_cast<unsigned>(count),

@@ -4,7 +4,9 @@
 // (Starts.h), plus one of the peak finder's guesses it lacks, with a peak pressed against
 // the frequency window replaced by two scanned ones, or with its widest peak split in two,
 // beside the finder's n strongest guesses fitted afresh; each a few iterations, the two
-// best further, the best of those solved to the end and restarted from jittered values.
+// best further, the best of those solved on until an iteration gains little
+// (kClimbFunctionTolerance: short of the last digits, which the count chosen gets
+// afterwards) and restarted from jittered values.
 // A count's best is never worse (Σ w²r²) than the count's below it: where no candidate
 // beats it, the count below with one peak of no height stands.
 // Deterministic: the restarts of count n draw from the input's seed + n, so that the
@@ -33,7 +35,8 @@ public:
     // A fit found another way for a count not yet climbed to: that count's best where it
     // fits better than the ladder's own, and the start of the counts above it.
     void seed(Trial t);
-    // The best fit with `count` peaks (≥ lowest()), on the coarse curve, solved to the end.
+    // The best fit with `count` peaks (≥ lowest()), on the coarse curve, solved until an
+    // iteration gains less than kClimbFunctionTolerance of the cost.
     const Trial& at(int count);
 
 private:
