@@ -18,15 +18,6 @@ namespace {
 constexpr int kScreenIterations = 5;
 constexpr std::size_t kScreenKept = 2;
 
-// Whether a guess stands within half a width of one of the configuration's peaks.
-bool near(const PeakGuess& g, const std::vector<PeakGuess>& peaks)
-{
-    for (const PeakGuess& q : peaks)
-        if (std::fabs(g.Tm - q.Tm) < 0.5 * std::min(g.width > 0 ? g.width : q.width, q.width))
-            return true;
-    return false;
-}
-
 } // namespace
 
 PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
@@ -121,19 +112,16 @@ Trial PeakLadder::next(const Trial& below, int count)
             starts.push_back(std::move(g));
             break;
         }
-    int added = 0;
-    for (const PeakGuess& g : guesses_) {
-        if (added == 2)
-            break;
-        if (near(g, kept) || near(g, scanned))
-            continue;
-        starts.push_back(kept);
-        starts.back().push_back(g);
-        ++added;
-    }
     if (!kept.empty())
         starts.push_back(splitWidest(p_, below.config));
-    if (static_cast<int>(guesses_.size()) >= count)
+    // The finder's guesses beside the fit below, and its n strongest afresh, led the way at
+    // 62 of 442 counts climbed on the LiF-like, measured-like and flint curves, and took
+    // the trials' places from others as often: without them every count chosen stayed, for
+    // 4 % fewer iterations on the ten curves of bench/fit/speed.py, and nine peaks given
+    // fitted better (LiF-like with a spread of depths, --nu-range none: FOM median 1.10 ->
+    // 1.06 %, worst 1.19 -> 1.13 %). Where the fit below suggests nothing, the finder's
+    // strongest guesses afresh.
+    if (starts.empty() && static_cast<int>(guesses_.size()) >= count)
         starts.emplace_back(guesses_.begin(), guesses_.begin() + count);
 
     // Every start a few iterations, the two most promising of them a trial's; the starts

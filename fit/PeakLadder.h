@@ -1,9 +1,9 @@
 #pragma once
 // The best fit found for each peak count, each count built from the one below it: the
 // fit with n − 1 peaks plus one of the two scanned peaks that fill most of what it leaves
-// (Starts.h), plus one of the peak finder's guesses it lacks, with a peak pressed against
-// the frequency window replaced by two scanned ones, or with its widest peak split in two,
-// beside the finder's n strongest guesses fitted afresh; each a few iterations, the two
+// (Starts.h), with a peak pressed against the frequency window replaced by two scanned
+// ones, or with its widest peak split in two (the finder's n strongest guesses fitted
+// afresh only where the fit below suggests none of these); each a few iterations, the two
 // best further, the best of those solved on until an iteration gains little
 // (kClimbFunctionTolerance: short of the last digits, which the count chosen gets
 // afterwards) and restarted from jittered values.
