@@ -272,7 +272,8 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         // The given count is the answer: every count below it searched as well, so that it
         // is never worse than the best with one peak fewer.
         const int n = *in.peakCount;
-        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, n)), in.multiStarts);
+        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, n)), in.multiStarts,
+                          kGivenCountTrials);
         // The chain down from every peak the curve shows may find deeper valleys at the count
         // and the one below it than the ladder's climb: where it does, they stand for those
         // counts, so that the answer stays no worse than the count below.
@@ -288,7 +289,7 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         // No restarts on the way: a poor valley at one count that the next does not leave
         // is what the chain down from the top is for (the restarts cost a third of the
         // climb and changed no count chosen on LiF-like, measured-like or the flint curves).
-        PeakLadder ladder(p, guesses, background, lowest, 0);
+        PeakLadder ladder(p, guesses, background, lowest, 0, kClimbTrials);
         // Per count from the lowest: the plausible fit that stands for it, null where none.
         std::vector<const Trial*> standing;
         std::deque<Trial> alternatives; // found beside the ladder; standing may point into it

@@ -13,17 +13,15 @@ namespace tsc::fit {
 namespace {
 
 // Each start of a count gets this many iterations, enough to tell a valley from a slope (8
-// and 3 chose the same counts on the LiF-like, measured-like and flint curves as 5);
-// this many of the starts go on to a trial's iterations.
+// and 3 chose the same counts on the LiF-like, measured-like and flint curves as 5).
 constexpr int kScreenIterations = 5;
-constexpr std::size_t kScreenKept = 2;
 
 } // namespace
 
 PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
-                       BackgroundKind background, int lowest, int restarts)
+                       BackgroundKind background, int lowest, int restarts, std::size_t trials)
     : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest),
-      restarts_(restarts)
+      restarts_(restarts), trials_(trials)
 {
 }
 
@@ -124,13 +122,13 @@ Trial PeakLadder::next(const Trial& below, int count)
     if (starts.empty() && static_cast<int>(guesses_.size()) >= count)
         starts.emplace_back(guesses_.begin(), guesses_.begin() + count);
 
-    // Every start a few iterations, the two most promising of them a trial's; the starts
-    // of each stage at once.
+    // Every start a few iterations, the most promising of them a trial's; the starts of
+    // each stage at once.
     std::vector<Configuration> configs;
     for (std::vector<PeakGuess>& s : starts)
         configs.push_back(configure(p_, std::move(s), background_));
     std::vector<Configuration> promising =
-        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, kScreenKept);
+        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, trials_);
     Trial best;
     for (Trial& t : solveEach(p_, std::move(promising), p_.coarse, kTrialIterations))
         if (t.squares < best.squares)
