@@ -341,6 +341,17 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
 
 namespace {
 
+// Each count of the climb is built from the one below and keeps its peaks: above refused
+// counts it inherits what was wrong with them (a broad peak against the window standing in
+// for several), and the fit improves materially while every count stays refused (the
+// LiF-like curves with a spread of depths: refused from 6 to 9 peaks, FOM from 3 % to
+// 1 %). Where a climb ended there would have gone on, a refused count fits materially
+// better than the one it would choose: the chain down from every peak the curve shows runs
+// and fits the counts above from the top, where those flaws never form. Three in a row chose the same counts and FOMs on
+// the LiF-like, measured-like, flint, salt, quartz and BeO curves as the climb to the end,
+// for a third fewer iterations on the LiF-like ones; two took one salt curve to five peaks.
+constexpr int kRefusedInARow = 3;
+
 CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
     const FitInput& in = *p.input;
@@ -351,14 +362,15 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         // The given count is the answer: every count below it searched as well, so that it
         // is never worse than the best with one peak fewer.
         const int n = *in.peakCount;
-        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, n)), in.multiStarts);
+        PeakLadder ladder(p, guesses, background, std::max(1, std::min(setups, n)), in.multiStarts,
+                          kGivenCountTrials);
         // The chain down from every peak the curve shows may find deeper valleys at the count
         // and the one below it than the ladder's climb: where it does, they stand for those
         // counts, so that the answer stays no worse than the count below.
         if (setups == 0)
             for (PrunedFit& f : topDown(p, background, std::max(1, n - 1), n, n - 2, FitStage::TryingPeakCount))
                 ladder.seed(std::move(f.trial));
-        choice.trial = ladder.at(n);
+        choice.trial = solve(p, ladder.at(n).config, p.coarse, in.maxIterations);
         // With the order chosen, the answers with fewer peaks are what this count must
         // not fit worse than: the ladder's fits below, from the fewest.
         if (in.automaticModel)
@@ -372,7 +384,7 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         // No restarts on the way: a poor valley at one count that the next does not leave
         // is what the chain down from the top is for (the restarts cost a third of the
         // climb and changed no count chosen on LiF-like, measured-like or the flint curves).
-        PeakLadder ladder(p, guesses, background, lowest, 0);
+        PeakLadder ladder(p, guesses, background, lowest, 0, kClimbTrials);
         // Per count from the lowest: the plausible fit that stands for it, null where none.
         std::vector<const Trial*> standing;
         std::deque<Trial> alternatives; // found beside the ladder; standing may point into it
@@ -412,14 +424,18 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         record(lowest, ladder.at(lowest), flawOf(p, ladder.at(lowest)));
         // Up while the fit still improves materially, plausible or not (too few peaks make
         // broad ones, whose frequency factors leave the window), until two counts in a
-        // row bring nothing.
+        // row bring nothing; or, once a count stands, until kRefusedInARow in a row are
+        // refused.
         int misses = 0;
+        int refusedInARow = 0;
         double leastFom = choice.foms.front();
         int chosen = chosenIndex();
-        for (int n = lowest + 1; n <= highest && misses < 2 && !exact(ladder.at(n - 1), p.coarse); ++n) {
+        const auto leftToChain = [&] { return setups == 0 && chosen >= 0 && refusedInARow == kRefusedInARow; };
+        for (int n = lowest + 1; n <= highest && misses < 2 && !leftToChain() && !exact(ladder.at(n - 1), p.coarse); ++n) {
             const Trial& t = ladder.at(n);
             const PeakFlaw flaw = flawOf(p, t);
             record(n, t, flaw);
+            refusedInARow = flaw.reason.empty() ? 0 : refusedInARow + 1;
             // Once a count with peaks stands, two more that do not beat it end the climb;
             // before, two that do not improve the fit materially.
             const int now = chosenIndex();
@@ -464,11 +480,12 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         chosen = chosenIndex();
         // No count the data show (nor one the user's set-ups hold up): no count to report.
         if (chosen < 0)
-            refuseEveryCount(p, choice, ladder.at(lowest), false);
+            refuseEveryCount(p, choice, solve(p, ladder.at(lowest).config, p.coarse, in.maxIterations), false);
         const Trial& best = *standing[static_cast<std::size_t>(chosen)];
         if (!std::isfinite(choice.values[static_cast<std::size_t>(chosen)]))
             refuseEveryCount(p, choice, best, true);
-        choice.trial = best;
+        // The climb's counts stop short of the end (PeakLadder.h).
+        choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
         if (in.automaticModel)
             for (int i = chosen - 1; i >= 0 && choice.fewerPeaks.size() < kFewerFreed; --i)
                 if (standing[static_cast<std::size_t>(i)] && !standing[static_cast<std::size_t>(i)]->config.models.empty())

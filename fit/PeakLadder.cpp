@@ -13,26 +13,15 @@ namespace tsc::fit {
 namespace {
 
 // Each start of a count gets this many iterations, enough to tell a valley from a slope (8
-// and 3 chose the same counts on the LiF-like, measured-like and flint curves as 5);
-// this many of the starts go on to a trial's iterations.
+// and 3 chose the same counts on the LiF-like, measured-like and flint curves as 5).
 constexpr int kScreenIterations = 5;
-constexpr std::size_t kScreenKept = 2;
-
-// Whether a guess stands within half a width of one of the configuration's peaks.
-bool near(const PeakGuess& g, const std::vector<PeakGuess>& peaks)
-{
-    for (const PeakGuess& q : peaks)
-        if (std::fabs(g.Tm - q.Tm) < 0.5 * std::min(g.width > 0 ? g.width : q.width, q.width))
-            return true;
-    return false;
-}
 
 } // namespace
 
 PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
-                       BackgroundKind background, int lowest, int restarts)
+                       BackgroundKind background, int lowest, int restarts, std::size_t trials)
     : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest),
-      restarts_(restarts)
+      restarts_(restarts), trials_(trials)
 {
 }
 
@@ -79,7 +68,7 @@ Trial PeakLadder::first()
     if (static_cast<int>(g.size()) > lowest_)
         g.resize(static_cast<std::size_t>(lowest_));
     announce(p_, FitStage::TryingPeakCount, static_cast<int>(g.size()));
-    Trial t = solve(p_, configure(p_, g, background_), p_.coarse, p_.input->maxIterations);
+    Trial t = solveUntil(p_, configure(p_, g, background_), kClimbFunctionTolerance);
     while (static_cast<int>(t.config.models.size()) < lowest_) {
         std::vector<PeakGuess> more = guessesOf(p_, t.config);
         PeakGuess extra;
@@ -92,7 +81,7 @@ Trial PeakLadder::first()
         }
         more.push_back(extra);
         announce(p_, FitStage::TryingPeakCount, static_cast<int>(more.size()));
-        t = solve(p_, configure(p_, more, background_), p_.coarse, p_.input->maxIterations);
+        t = solveUntil(p_, configure(p_, more, background_), kClimbFunctionTolerance);
     }
     return jitteredRestarts(p_, std::move(t), p_.coarse,
                             restarts_,
@@ -121,34 +110,31 @@ Trial PeakLadder::next(const Trial& below, int count)
             starts.push_back(std::move(g));
             break;
         }
-    int added = 0;
-    for (const PeakGuess& g : guesses_) {
-        if (added == 2)
-            break;
-        if (near(g, kept) || near(g, scanned))
-            continue;
-        starts.push_back(kept);
-        starts.back().push_back(g);
-        ++added;
-    }
     if (!kept.empty())
         starts.push_back(splitWidest(p_, below.config));
-    if (static_cast<int>(guesses_.size()) >= count)
+    // The finder's guesses beside the fit below, and its n strongest afresh, led the way at
+    // 62 of 442 counts climbed on the LiF-like, measured-like and flint curves, and took
+    // the trials' places from others as often: without them every count chosen stayed, for
+    // 4 % fewer iterations on the ten curves of bench/fit/speed.py, and nine peaks given
+    // fitted better (LiF-like with a spread of depths, --nu-range none: FOM median 1.10 ->
+    // 1.06 %, worst 1.19 -> 1.13 %). Where the fit below suggests nothing, the finder's
+    // strongest guesses afresh.
+    if (starts.empty() && static_cast<int>(guesses_.size()) >= count)
         starts.emplace_back(guesses_.begin(), guesses_.begin() + count);
 
-    // Every start a few iterations, the two most promising of them a trial's; the starts
-    // of each stage at once.
+    // Every start a few iterations, the most promising of them a trial's; the starts of
+    // each stage at once.
     std::vector<Configuration> configs;
     for (std::vector<PeakGuess>& s : starts)
         configs.push_back(configure(p_, std::move(s), background_));
     std::vector<Configuration> promising =
-        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, kScreenKept);
+        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, trials_);
     Trial best;
     for (Trial& t : solveEach(p_, std::move(promising), p_.coarse, kTrialIterations))
         if (t.squares < best.squares)
             best = std::move(t);
     if (std::isfinite(best.squares)) {
-        best = solve(p_, std::move(best.config), p_.coarse, p_.input->maxIterations);
+        best = solveUntil(p_, std::move(best.config), kClimbFunctionTolerance);
         best = jitteredRestarts(p_, std::move(best), p_.coarse,
                                 restarts_,
                                 p_.input->seed + static_cast<unsigned>(count),

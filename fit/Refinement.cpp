@@ -32,20 +32,26 @@ SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c)
 
 namespace {
 
+// The tolerance solve() stops at for `maxIterations` on `data`.
+double toleranceOf(const Prepared& p, const CurveData& data, int maxIterations)
+{
+    if (maxIterations < p.input->maxIterations)
+        return kTrialFunctionTolerance;
+    return &data == &p.coarse ? kSearchFunctionTolerance : SolverOptions{}.functionTolerance;
+}
+
 // solve() but for the iteration count, which the caller adds: solves that run at once
 // must not share it.
-Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
+Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int maxIterations,
+                 double functionTolerance)
 {
     stopIfCancelled(*p.input);
     Trial t;
     const CurveLayout layout = layoutOf(p, c);
     SolverOptions o = solverOptionsFor(p, c);
     o.maxIterations = maxIterations;
-    if (maxIterations < p.input->maxIterations) {
-        o.functionTolerance = kTrialFunctionTolerance;
-        o.normalEquations = true;
-    } else if (&data == &p.coarse)
-        o.functionTolerance = kSearchFunctionTolerance;
+    o.functionTolerance = functionTolerance;
+    o.normalEquations = maxIterations < p.input->maxIterations;
     t.summary = solveCurve(layout, data, c.box, o);
     stopIfCancelled(*p.input);
     t.squares = weightedSquares(layout, data, c.box.values);
@@ -57,7 +63,14 @@ Trial solveAlone(const Prepared& p, Configuration c, const CurveData& data, int 
 
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations)
 {
-    Trial t = solveAlone(p, std::move(c), data, maxIterations);
+    Trial t = solveAlone(p, std::move(c), data, maxIterations, toleranceOf(p, data, maxIterations));
+    p.iterations += t.summary.iterations;
+    return t;
+}
+
+Trial solveUntil(const Prepared& p, Configuration c, double functionTolerance)
+{
+    Trial t = solveAlone(p, std::move(c), p.coarse, p.input->maxIterations, functionTolerance);
     p.iterations += t.summary.iterations;
     return t;
 }
@@ -89,7 +102,8 @@ std::vector<Trial> solveDistinct(const Prepared& p, std::vector<Configuration> c
     const auto work = [&] {
         for (std::size_t i = next++; i < configs.size(); i = next++) {
             try {
-                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations);
+                trials[i] = solveAlone(p, std::move(configs[i]), data, maxIterations,
+                                       toleranceOf(p, data, maxIterations));
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -159,9 +173,12 @@ namespace {
 // measured-like and flint curves with the count chosen kept every FOM to 1e-4, for 5 %
 // fewer iterations; with nine peaks given (LiF-like, --nu-range none) two fits of thirty
 // came out worse (by 1 % and 0.2 %) and one 2 % better, each set's worst the same, for
-// 10 % fewer.
-constexpr std::size_t kRestartsKept = 3;
-constexpr int kRestartScreenIterations = 5;
+// 10 % fewer. Two kept after three iterations (against three after five) chose the same
+// counts with every FOM the same to 0.005 %, for 2 % fewer iterations; with nine peaks given two fits of
+// thirty came out worse (by 4.5 % and 0.2 %) and four better (by 1 % to 10 %), each set's
+// median and worst no higher, for 10 % fewer.
+constexpr std::size_t kRestartsKept = 2;
+constexpr int kRestartScreenIterations = 3;
 
 } // namespace
 

@@ -29,10 +29,24 @@ SolverOptions solverOptionsFor(const Prepared& p, const Configuration& c);
 // criterion by n·δ.
 inline constexpr double kSearchFunctionTolerance = 1e-10;
 
+// A count on the climb (PeakLadder.h) is solved on from its trial until an iteration gains
+// less than this share of the cost: a peak too many creeps along a flat valley for the
+// input's every iteration (one measured-like curve's sixth peak: 200 iterations for 0.1 % of
+// the cost), and the judgement of a count needs neither that nor the last digits. The count
+// chosen is solved to the end. On the LiF-like, measured-like, flint, salt, quartz and BeO
+// curves 1e-5 chose every count as 1e-10 did with every FOM the same, for 12 % fewer
+// iterations in all; 3e-5 took one LiF-like curve from five peaks to two, 1e-6 saved 6 %.
+inline constexpr double kClimbFunctionTolerance = 1e-5;
+
 // `c` solved on `data` from its values: with fewer iterations than the input's as a trial
 // (kTrialFunctionTolerance), on p.coarse as a search's (kSearchFunctionTolerance), else
 // (every reading of a longer curve) to the solver's own tolerance.
 Trial solve(const Prepared& p, Configuration c, const CurveData& data, int maxIterations);
+
+// `c` solved on p.coarse with the input's iterations until an iteration gains less than
+// `functionTolerance` of the cost.
+//   solveUntil(p, c, kClimbFunctionTolerance) -> a count's fit, short of solve()'s last digits
+Trial solveUntil(const Prepared& p, Configuration c, double functionTolerance);
 
 // Each configuration solved as solve() does, on p.threads threads at once where nothing
 // reports progress; trials[i] from configs[i], the same whatever the threads. A cancel
