@@ -72,23 +72,77 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
     return choice;
 }
 
-// The choice's first-order peaks with their orders freed as `model`, those at the
-// first-order end made first order again: the fit where it is plausible, none where not.
-std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model)
+// A configuration of the guesses whose peaks that are t's (the same Tm) keep t's models
+// and values, the others first order from their guesses, with t's background as fitted.
+Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t)
+{
+    Configuration c = configure(p, g, t.config.background);
+    for (std::size_t k = 0; k < c.models.size(); ++k)
+        for (std::size_t q = 0; q < t.config.models.size(); ++q)
+            if (c.box.values[kPeakParameters * k + kTm] == t.config.box.values[kPeakParameters * q + kTm]) {
+                setModel(c, k, t.config.models[q]);
+                for (int r = 0; r < kPeakParameters; ++r)
+                    c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
+                        t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
+            }
+    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
+    for (std::size_t r = 0; to + r < c.box.size(); ++r)
+        c.box.values[to + r] = t.config.box.values[from + r];
+    return c;
+}
+
+// Solved on the coarse curve to the end, the orders at the first-order end made first order.
+Trial settledSolve(const Prepared& p, Configuration c)
 {
     const int iterations = p.input->maxIterations;
-    Trial freed = withFirstOrderLimits(p, withOrdersFreed(p, t, model, p.coarse, iterations), p.coarse, iterations);
-    const PeakFlaw flaw = flawOf(p, freed);
+    return withFirstOrderLimits(p, solve(p, std::move(c), p.coarse, iterations), p.coarse, iterations);
+}
+
+// The trial where plausible; else, where a peak is not pinned beside the automatic
+// exponential background (the ladder's, below a given count), with a simpler one that is.
+std::optional<Trial> plausibleOrSimpler(const Prepared& p, Trial t, const PeakFlaw& flaw)
+{
     if (flaw.reason.empty())
-        return freed;
-    // The ladder's fits below a given count have the automatic exponential background,
-    // with which a freed order may trade.
-    return simplerBackground(p, freed, flaw);
+        return t;
+    return simplerBackground(p, t, flaw);
+}
+
+// Of a freed fit, at most this many flawed peaks are taken out one after another.
+constexpr int kFlawedOut = 2;
+
+// The choice's first-order peaks with their orders freed as `model`, those at the
+// first-order end made first order again: the fit where it is plausible, none where not.
+// Freed, a peak that stood for part of another's shape may have nothing left to stand for
+// (pressed against the window, say): it goes, the rest fitted again, up to kFlawedOut
+// peaks (flint tl03: five first-order peaks freed leave the one at 442 K on the window's
+// edge, four one below the noise, three are plausible). None either where the freed fit's
+// FOM is not materially better than `within` (taking peaks out will not make it so): the
+// first-order curves' freed fits stop there.
+std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within = kInf)
+{
+    const int iterations = p.input->maxIterations;
+    // A trial's iterations tell whether the freed fit can be materially better at all.
+    Trial freed = withOrdersFreed(p, t, model, p.coarse, std::isfinite(within) ? kTrialIterations : iterations);
+    if (!materiallyBetter(coarseFom(p, freed), within))
+        return std::nullopt;
+    freed = settledSolve(p, std::move(freed.config));
+    for (int out = 0;; ++out) {
+        if (!materiallyBetter(coarseFom(p, freed), within))
+            return std::nullopt;
+        const PeakFlaw flaw = flawOf(p, freed);
+        if (std::optional<Trial> q = plausibleOrSimpler(p, freed, flaw))
+            return q;
+        if (out == kFlawedOut || flaw.peak < 0 || freed.config.models.size() < 2)
+            return std::nullopt;
+        std::vector<PeakGuess> g = guessesOf(p, freed.config);
+        g.erase(g.begin() + flaw.peak);
+        freed = settledSolve(p, configuredLike(p, g, freed));
+    }
 }
 
 // Where the order is chosen and the chosen count's freed fit is not plausible, this many
-// plausible counts below it are freed in its place.
-constexpr std::size_t kFewerFreed = 2;
+// counts below it are freed in its place.
+constexpr std::size_t kFewerFreed = 1;
 
 // `freed` standing for its count in the choice.
 void standFor(CountChoice& choice, const Prepared& p, Trial freed)
@@ -158,16 +212,11 @@ Trial fewestFreed(const Prepared& p, Trial t)
     }
 }
 
-// The kinetic order chosen: the first-order answer, or its peaks' orders freed as general
-// order where that is plausible, its criterion less and its FOM materially better (salt's
-// four peaks of order 1.5: FOM 2.6 % as first order with energies 0.76–0.98 eV for
-// 0.95–1.45; 1.6 % as general order with 0.91–1.44 eV). First-order curves keep first
-// order: freed, their orders go back to the end, or fit the noise no better by a tenth.
 // The auto order's fit at a count: t's peaks freed where that is plausible, its
 // criterion less and its FOM materially better; t where not.
 Trial orderChosenAt(const Prepared& p, const Trial& t)
 {
-    std::optional<Trial> freed = freedOrders(p, t, PeakModel::GeneralOrder);
+    std::optional<Trial> freed = freedOrders(p, t, PeakModel::GeneralOrder, coarseFom(p, t));
     if (freed && criterionOf(p, *freed) < criterionOf(p, t) &&
         materiallyBetter(coarseFom(p, *freed), coarseFom(p, t)))
         return std::move(*freed);
@@ -183,21 +232,8 @@ Trial onePeakMore(const Prepared& p, const Trial& t)
         return t;
     std::vector<PeakGuess> g = guessesOf(p, t.config);
     g.push_back(extra);
-    Configuration c = configure(p, g, t.config.background);
-    // configure() sorts by Tm: t's peaks found again by their Tm.
-    for (std::size_t k = 0; k < c.models.size(); ++k)
-        for (std::size_t q = 0; q < t.config.models.size(); ++q)
-            if (c.box.values[kPeakParameters * k + kTm] == t.config.box.values[kPeakParameters * q + kTm]) {
-                setModel(c, k, t.config.models[q]);
-                for (int r = 0; r < kPeakParameters; ++r)
-                    c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
-                        t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
-            }
-    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
-    for (std::size_t r = 0; to + r < c.box.size(); ++r)
-        c.box.values[to + r] = t.config.box.values[from + r];
-    const int iterations = p.input->maxIterations;
-    Trial more = withFirstOrderLimits(p, solve(p, c, p.coarse, iterations), p.coarse, iterations);
+    Configuration c = configuredLike(p, g, t);
+    Trial more = settledSolve(p, c);
     if (more.squares <= t.squares)
         return more;
     for (std::size_t k = 0; k < c.models.size(); ++k)
@@ -237,6 +273,11 @@ CountChoice withOrderGiven(const Prepared& p, CountChoice choice)
     return choice;
 }
 
+// The kinetic order chosen: the first-order answer, or its peaks' orders freed as general
+// order where that is plausible, its criterion less and its FOM materially better (salt's
+// four peaks of order 1.5: FOM 2.6 % as first order with energies 0.76–0.98 eV for
+// 0.95–1.45; 1.6 % as general order with 0.91–1.44 eV). First-order curves keep first
+// order: freed, their orders go back to the end, or fit the noise no better by a tenth.
 CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
 {
     if (!choice.chosen)
@@ -253,7 +294,7 @@ CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
     const Trial first = choice.trial;
     std::optional<Trial> best;
     for (std::size_t i = 0; i < starts.size() && !best; ++i)
-        best = freedOrders(p, starts[i], PeakModel::GeneralOrder);
+        best = freedOrders(p, starts[i], PeakModel::GeneralOrder, coarseFom(p, first));
     if (best)
         best = fewestFreed(p, std::move(*best));
     if (best && criterionOf(p, *best) < criterionOf(p, first) &&
@@ -486,10 +527,13 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
             refuseEveryCount(p, choice, best, true);
         // The climb's counts stop short of the end (PeakLadder.h).
         choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
+        // Freed, a refused count below may be plausible: the counts below as they stand,
+        // else as the ladder fitted them.
         if (in.automaticModel)
-            for (int i = chosen - 1; i >= 0 && choice.fewerPeaks.size() < kFewerFreed; --i)
-                if (standing[static_cast<std::size_t>(i)] && !standing[static_cast<std::size_t>(i)]->config.models.empty())
-                    choice.fewerPeaks.push_back(*standing[static_cast<std::size_t>(i)]);
+            for (int i = chosen - 1; i >= 0 && lowest + i > 0 && choice.fewerPeaks.size() < kFewerFreed; --i) {
+                const Trial* below = standing[static_cast<std::size_t>(i)];
+                choice.fewerPeaks.push_back(below ? *below : ladder.at(lowest + i));
+            }
     }
     return finishBackground(p, std::move(choice), background);
 }
