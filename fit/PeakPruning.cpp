@@ -126,7 +126,7 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         if (n <= highest)
             t = withFirstOrderLimits(p, std::move(t), p.coarse, p.input->maxIterations);
         std::vector<PeakFlaw> flaws = flawsOf(p, t);
-        // A plausible step stands for its count solved to the end (the ladder's are).
+        // A plausible step stands for its count solved to the end, as the count chosen is.
         if (n <= highest && flaws.empty()) {
             t = solve(p, std::move(t.config), p.coarse, p.input->maxIterations);
             flaws = flawsOf(p, t);
