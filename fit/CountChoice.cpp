@@ -7,12 +7,11 @@
 
 #include "FirstOrderLimit.h"
 #include "FitFailure.h"
+#include "OrderChoice.h"
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
 #include "PeakPruning.h"
-#include "PreparedCurve.h"
 #include "Refinement.h"
-#include "Starts.h"
 
 namespace tsc::fit {
 
@@ -72,90 +71,6 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
     return choice;
 }
 
-// A configuration of the guesses whose peaks that are t's (the same Tm) keep t's models
-// and values, the others first order from their guesses, with t's background as fitted.
-Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t)
-{
-    Configuration c = configure(p, g, t.config.background);
-    for (std::size_t k = 0; k < c.models.size(); ++k)
-        for (std::size_t q = 0; q < t.config.models.size(); ++q)
-            if (c.box.values[kPeakParameters * k + kTm] == t.config.box.values[kPeakParameters * q + kTm]) {
-                setModel(c, k, t.config.models[q]);
-                for (int r = 0; r < kPeakParameters; ++r)
-                    c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
-                        t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
-            }
-    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
-    for (std::size_t r = 0; to + r < c.box.size(); ++r)
-        c.box.values[to + r] = t.config.box.values[from + r];
-    return c;
-}
-
-// Solved on the coarse curve to the end, the orders at the first-order end made first order.
-Trial settledSolve(const Prepared& p, Configuration c)
-{
-    const int iterations = p.input->maxIterations;
-    return withFirstOrderLimits(p, solve(p, std::move(c), p.coarse, iterations), p.coarse, iterations);
-}
-
-// The trial where plausible; else, where a peak is not pinned beside the automatic
-// exponential background (the ladder's, below a given count), with a simpler one that is.
-std::optional<Trial> plausibleOrSimpler(const Prepared& p, Trial t, const PeakFlaw& flaw)
-{
-    if (flaw.reason.empty())
-        return t;
-    return simplerBackground(p, t, flaw);
-}
-
-// Of a freed fit, at most this many flawed peaks are taken out one after another.
-constexpr int kFlawedOut = 2;
-
-// The choice's first-order peaks with their orders freed as `model`, those at the
-// first-order end made first order again: the fit where it is plausible, none where not.
-// Freed, a peak that stood for part of another's shape may have nothing left to stand for
-// (pressed against the window, say): it goes, the rest fitted again, up to kFlawedOut
-// peaks (flint tl03: five first-order peaks freed leave the one at 442 K on the window's
-// edge, four one below the noise, three are plausible). None either where the freed fit's
-// FOM is not materially better than `within` (taking peaks out will not make it so): the
-// first-order curves' freed fits stop there.
-std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within = kInf)
-{
-    const int iterations = p.input->maxIterations;
-    // A trial's iterations tell whether the freed fit can be materially better at all.
-    Trial freed = withOrdersFreed(p, t, model, p.coarse, std::isfinite(within) ? kTrialIterations : iterations);
-    if (!materiallyBetter(coarseFom(p, freed), within))
-        return std::nullopt;
-    freed = settledSolve(p, std::move(freed.config));
-    for (int out = 0;; ++out) {
-        if (!materiallyBetter(coarseFom(p, freed), within))
-            return std::nullopt;
-        const PeakFlaw flaw = flawOf(p, freed);
-        if (std::optional<Trial> q = plausibleOrSimpler(p, freed, flaw))
-            return q;
-        if (out == kFlawedOut || flaw.peak < 0 || freed.config.models.size() < 2)
-            return std::nullopt;
-        std::vector<PeakGuess> g = guessesOf(p, freed.config);
-        g.erase(g.begin() + flaw.peak);
-        freed = settledSolve(p, configuredLike(p, g, freed));
-    }
-}
-
-// Where the order is chosen and the chosen count's freed fit is not plausible, this many
-// counts below it are freed in its place.
-constexpr std::size_t kFewerFreed = 1;
-
-// `freed` standing for its count in the choice.
-void standFor(CountChoice& choice, const Prepared& p, Trial freed)
-{
-    const int n = static_cast<int>(freed.config.models.size());
-    for (std::size_t i = 0; i < choice.counts.size(); ++i)
-        if (choice.counts[i] == n) {
-            choice.values[i] = criterionOf(p, freed);
-            choice.foms[i] = coarseFom(p, freed);
-        }
-    choice.trial = std::move(freed);
-}
-
 // The count chosen (or given) with first-order peaks, then their orders freed as the
 // input's model: where that fits better and is plausible, it stands for the count.
 CountChoice withOrdersFreed(const Prepared& p, const std::vector<PeakGuess>& guesses)
@@ -170,136 +85,6 @@ CountChoice withOrdersFreed(const Prepared& p, const std::vector<PeakGuess>& gue
     std::optional<Trial> freed = freedOrders(p, choice.trial, in.model);
     if (freed && freed->squares < choice.trial.squares)
         standFor(choice, p, std::move(*freed));
-    return choice;
-}
-
-// `t` with its weakest peak (the least height over the noise where it stands) taken out,
-// the others as fitted, solved with their orders freed as general order; none where that
-// is not plausible or t has one peak.
-std::optional<Trial> withoutWeakest(const Prepared& p, const Trial& t)
-{
-    const std::size_t n = t.config.models.size();
-    if (n < 2)
-        return std::nullopt;
-    std::vector<PeakGuess> g = guessesOf(p, t.config);
-    std::size_t weakest = 0;
-    double least = kInf;
-    for (std::size_t k = 0; k < n; ++k) {
-        const double share = g[k].Im / noiseAt(p, g[k].Tm);
-        if (share < least) {
-            least = share;
-            weakest = k;
-        }
-    }
-    g.erase(g.begin() + static_cast<std::ptrdiff_t>(weakest));
-    Trial fewer;
-    fewer.config = configure(p, std::move(g), t.config.background);
-    for (std::size_t r = 0; kPeakParameters * (n - 1) + r < fewer.config.box.size(); ++r)
-        fewer.config.box.values[kPeakParameters * (n - 1) + r] = t.config.box.values[kPeakParameters * n + r];
-    return freedOrders(p, fewer, PeakModel::GeneralOrder);
-}
-
-// From a freed fit down, one peak fewer at a time while the count above does not fit
-// materially better (its criterion less and its FOM by a tenth).
-Trial fewestFreed(const Prepared& p, Trial t)
-{
-    for (;;) {
-        std::optional<Trial> fewer = withoutWeakest(p, t);
-        if (!fewer || (criterionOf(p, t) < criterionOf(p, *fewer) &&
-                       materiallyBetter(coarseFom(p, t), coarseFom(p, *fewer))))
-            return t;
-        t = std::move(*fewer);
-    }
-}
-
-// The auto order's fit at a count: t's peaks freed where that is plausible, its
-// criterion less and its FOM materially better; t where not.
-Trial orderChosenAt(const Prepared& p, const Trial& t)
-{
-    std::optional<Trial> freed = freedOrders(p, t, PeakModel::GeneralOrder, coarseFom(p, t));
-    if (freed && criterionOf(p, *freed) < criterionOf(p, t) &&
-        materiallyBetter(coarseFom(p, *freed), coarseFom(p, t)))
-        return std::move(*freed);
-    return t;
-}
-
-// `t` with one peak more where its residual says (first order; t's peaks keep their models
-// and orders), solved; where that does not fit better, t with the peak at no height.
-Trial onePeakMore(const Prepared& p, const Trial& t)
-{
-    PeakGuess extra;
-    if (!residualGuess(p, t, extra))
-        return t;
-    std::vector<PeakGuess> g = guessesOf(p, t.config);
-    g.push_back(extra);
-    Configuration c = configuredLike(p, g, t);
-    Trial more = settledSolve(p, c);
-    if (more.squares <= t.squares)
-        return more;
-    for (std::size_t k = 0; k < c.models.size(); ++k)
-        if (c.box.values[kPeakParameters * k + kTm] == extra.Tm)
-            c.box.values[kPeakParameters * k + kIm] = 0;
-    Trial none;
-    none.config = std::move(c);
-    none.summary = t.summary;
-    none.squares = weightedSquares(layoutOf(p, none.config), p.coarse, none.config.box.values);
-    return none;
-}
-
-// A given count with the order chosen: at each count from the fewest up, the count's
-// first-order fit or its freed one (as a chosen count's), or where that fits better the
-// answer one peak fewer with one peak more, so that the answer is never worse than the
-// one a count fewer would get (flint tl09: three freed peaks at FOM 2.2 %, four first-order
-// ones at 6.0 %).
-CountChoice withOrderGiven(const Prepared& p, CountChoice choice)
-{
-    std::vector<Trial> fits = std::move(choice.fewerPeaks);
-    choice.fewerPeaks.clear();
-    fits.push_back(choice.trial);
-    Trial answer = orderChosenAt(p, fits.front());
-    for (std::size_t i = 1; i < fits.size(); ++i) {
-        Trial own = orderChosenAt(p, fits[i]);
-        // A first-order answer below is the ladder's, which the count's own holds.
-        const bool freedBelow = std::any_of(answer.config.models.begin(), answer.config.models.end(),
-                                            [](PeakModel m) { return m != PeakModel::FirstOrder; });
-        if (!freedBelow) {
-            answer = std::move(own);
-            continue;
-        }
-        Trial more = onePeakMore(p, answer);
-        answer = more.squares < own.squares ? std::move(more) : std::move(own);
-    }
-    choice.trial = std::move(answer);
-    return choice;
-}
-
-// The kinetic order chosen: the first-order answer, or its peaks' orders freed as general
-// order where that is plausible, its criterion less and its FOM materially better (salt's
-// four peaks of order 1.5: FOM 2.6 % as first order with energies 0.76–0.98 eV for
-// 0.95–1.45; 1.6 % as general order with 0.91–1.44 eV). First-order curves keep first
-// order: freed, their orders go back to the end, or fit the noise no better by a tenth.
-CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
-{
-    if (!choice.chosen)
-        return withOrderGiven(p, std::move(choice));
-    // First order fits a peak of a higher order as several (its long hot tail as one
-    // more): freed, the peak that stood for the tail is the weakest, and one peak fewer
-    // stands while the count above it does not fit materially better. Where the chosen
-    // count's freed fit is not plausible (two freed peaks for one), the plausible counts
-    // below it are freed too (salt-like curves of 1000 readings: six first-order peaks
-    // chosen at 2.3 %, their freed fit not plausible, four freed at 1.7 %).
-    std::vector<Trial> starts = std::move(choice.fewerPeaks);
-    choice.fewerPeaks.clear();
-    starts.insert(starts.begin(), choice.trial);
-    const Trial first = choice.trial;
-    std::optional<Trial> best;
-    for (std::size_t i = 0; i < starts.size() && !best; ++i)
-        best = freedOrders(p, starts[i], PeakModel::GeneralOrder, coarseFom(p, first));
-    if (best)
-        best = fewestFreed(p, std::move(*best));
-    if (best && criterionOf(p, *best) < criterionOf(p, first) &&
-        materiallyBetter(coarseFom(p, *best), coarseFom(p, first)))
-        standFor(choice, p, std::move(*best));
     return choice;
 }
 

@@ -12,7 +12,9 @@
 // criterion (BIC or AIC, on the residuals over the noise the data show) falls, and the
 // FOM falls by at least a tenth. With an automatic background, the chosen peaks are
 // fitted again with none, a constant, a linear and an exponential background, and the
-// least criterion decides.
+// least criterion decides. With the kinetic order chosen, the answer then goes through
+// OrderChoice.h; an order model's count is searched with its own peaks and from first
+// order, the orders freed (FirstOrderLimit.h).
 
 #include <string>
 #include <vector>

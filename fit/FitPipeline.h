@@ -2,7 +2,7 @@
 // What the stages of one fit share: the prepared curve, a configuration of peaks and
 // background in the solver's box, a solved trial, and the small helpers every stage uses.
 // The stages, in order: InputCheck, PreparedCurve, Starts, ParameterBounds, Refinement,
-// PeakLadder, CountChoice, Covariance, ResultBuilder.
+// PeakLadder, CountChoice (with OrderChoice), Covariance, ResultBuilder.
 
 #include <limits>
 #include <optional>
