@@ -73,7 +73,7 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
 
 // The count chosen (or given) with first-order peaks, then their orders freed as the
 // input's model: where that fits better and is plausible, it stands for the count.
-CountChoice withOrdersFreed(const Prepared& p, const std::vector<PeakGuess>& guesses)
+CountChoice fromFirstOrder(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
     const FitInput& in = *p.input;
     FitInput firstOrder = in;
@@ -110,7 +110,7 @@ CountChoice orderModelCount(const Prepared& p, const std::vector<PeakGuess>& gue
     }
     std::optional<CountChoice> freed;
     try {
-        freed = withOrdersFreed(p, guesses);
+        freed = fromFirstOrder(p, guesses);
     } catch (const FitError&) {
         if (!direct)
             throw *refused;
