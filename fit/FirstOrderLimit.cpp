@@ -33,9 +33,7 @@ double firstOrderEnd(PeakModel model, double value)
 
 bool freeOrder(const Configuration& c, std::size_t peak)
 {
-    const PeakModel m = c.models[peak];
-    return (m == PeakModel::GeneralOrder || m == PeakModel::MixedOrder || m == PeakModel::Otor) &&
-           !c.box.fixed[kPeakParameters * peak + kOrder];
+    return hasFirstOrderEnd(c.models[peak]) && !c.box.fixed[kPeakParameters * peak + kOrder];
 }
 
 bool near(const ParameterBox& box, std::size_t j, double bound)

@@ -6,7 +6,6 @@
 #include "FirstOrderLimit.h"
 #include "ParameterBounds.h"
 #include "PeakPruning.h"
-#include "PreparedCurve.h"
 #include "Refinement.h"
 #include "Starts.h"
 
@@ -18,7 +17,7 @@ namespace {
 // and values, the others first order from their guesses, with t's background as fitted.
 Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t)
 {
-    Configuration c = configure(p, g, t.config.background);
+    Configuration c = configuredFrom(p, g, t);
     for (std::size_t k = 0; k < c.models.size(); ++k)
         for (std::size_t q = 0; q < t.config.models.size(); ++q)
             if (c.box.values[kPeakParameters * k + kTm] == t.config.box.values[kPeakParameters * q + kTm]) {
@@ -27,9 +26,6 @@ Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g,
                     c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
                         t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
             }
-    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
-    for (std::size_t r = 0; to + r < c.box.size(); ++r)
-        c.box.values[to + r] = t.config.box.values[from + r];
     return c;
 }
 
@@ -94,24 +90,13 @@ namespace {
 // is not plausible or t has one peak.
 std::optional<Trial> withoutWeakest(const Prepared& p, const Trial& t)
 {
-    const std::size_t n = t.config.models.size();
-    if (n < 2)
+    const int weakest = weakestPeak(p, t);
+    if (t.config.models.size() < 2 || weakest < 0)
         return std::nullopt;
     std::vector<PeakGuess> g = guessesOf(p, t.config);
-    std::size_t weakest = 0;
-    double least = kInf;
-    for (std::size_t k = 0; k < n; ++k) {
-        const double share = g[k].Im / noiseAt(p, g[k].Tm);
-        if (share < least) {
-            least = share;
-            weakest = k;
-        }
-    }
-    g.erase(g.begin() + static_cast<std::ptrdiff_t>(weakest));
+    g.erase(g.begin() + weakest);
     Trial fewer;
-    fewer.config = configure(p, std::move(g), t.config.background);
-    for (std::size_t r = 0; kPeakParameters * (n - 1) + r < fewer.config.box.size(); ++r)
-        fewer.config.box.values[kPeakParameters * (n - 1) + r] = t.config.box.values[kPeakParameters * n + r];
+    fewer.config = configuredFrom(p, std::move(g), t);
     return freedOrders(p, fewer, PeakModel::GeneralOrder);
 }
 
@@ -198,20 +183,19 @@ CountChoice withOrderChosen(const Prepared& p, CountChoice choice)
     // First order fits a peak of a higher order as several (its long hot tail as one
     // more): freed, the peak that stood for the tail is the weakest, and one peak fewer
     // stands while the count above it does not fit materially better. Where the chosen
-    // count's freed fit is not plausible (two freed peaks for one), the plausible counts
-    // below it are freed too (salt-like curves of 1000 readings: six first-order peaks
-    // chosen at 2.3 %, their freed fit not plausible, four freed at 1.7 %).
+    // count's freed fit is not plausible even with its flawed peaks out, the count below
+    // it (kFewerFreed) is freed instead (flint tl23: six first-order peaks, five freed).
     std::vector<Trial> starts = std::move(choice.fewerPeaks);
     choice.fewerPeaks.clear();
     starts.insert(starts.begin(), choice.trial);
-    const Trial first = choice.trial;
+    const double firstFom = coarseFom(p, choice.trial);
     std::optional<Trial> best;
     for (std::size_t i = 0; i < starts.size() && !best; ++i)
-        best = freedOrders(p, starts[i], PeakModel::GeneralOrder, coarseFom(p, first));
+        best = freedOrders(p, starts[i], PeakModel::GeneralOrder, firstFom);
     if (best)
         best = fewestFreed(p, std::move(*best));
-    if (best && criterionOf(p, *best) < criterionOf(p, first) &&
-        materiallyBetter(coarseFom(p, *best), coarseFom(p, first)))
+    if (best && criterionOf(p, *best) < criterionOf(p, choice.trial) &&
+        materiallyBetter(coarseFom(p, *best), firstFom))
         standFor(choice, p, std::move(*best));
     return choice;
 }

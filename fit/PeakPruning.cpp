@@ -37,16 +37,6 @@ std::optional<std::vector<PeakGuess>> mergedIntoNearest(const Prepared& p, std::
     return g;
 }
 
-// A configuration of the guesses with t's background as fitted.
-Configuration configuredFrom(const Prepared& p, std::vector<PeakGuess> g, const Trial& t)
-{
-    Configuration c = configure(p, std::move(g), t.config.background);
-    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
-    for (std::size_t r = 0; to + r < c.box.size() && from + r < t.config.box.size(); ++r)
-        c.box.values[to + r] = std::min(std::max(t.config.box.values[from + r], c.box.lower[to + r]), c.box.upper[to + r]);
-    return c;
-}
-
 // Of the peaks to blame at one step of the chain, this many are tried (in the order the
 // flaws are listed): more cost a solve each and seldom lead elsewhere.
 constexpr int kBlamedTried = 2;
@@ -62,7 +52,17 @@ constexpr std::size_t kStepsKept = 1;
 // choice can see whether fewer peaks do as well.
 constexpr int kTopDownBelow = 2;
 
-// The peak whose height stands least above the noise where it stands.
+} // namespace
+
+Configuration configuredFrom(const Prepared& p, std::vector<PeakGuess> g, const Trial& t)
+{
+    Configuration c = configure(p, std::move(g), t.config.background);
+    const std::size_t to = kPeakParameters * c.models.size(), from = kPeakParameters * t.config.models.size();
+    for (std::size_t r = 0; to + r < c.box.size() && from + r < t.config.box.size(); ++r)
+        c.box.values[to + r] = std::min(std::max(t.config.box.values[from + r], c.box.lower[to + r]), c.box.upper[to + r]);
+    return c;
+}
+
 int weakestPeak(const Prepared& p, const Trial& t)
 {
     int weakest = -1;
@@ -78,7 +78,6 @@ int weakestPeak(const Prepared& p, const Trial& t)
     return weakest;
 }
 
-} // namespace
 
 Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
 {

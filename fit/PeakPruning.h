@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/FitPipeline.h"
+#include "fit/PeakFinder.h"
 #include "fit/Plausibility.h"
 
 namespace tsc::fit {
@@ -18,6 +19,12 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind);
 // on the LiF-like, measured-like and flint curves (the flint curves' fits 2 % fewer
 // iterations in all; a quarter of a trial's chose the same too).
 inline constexpr int kBackgroundIterations = 20;
+
+// A configuration of the guesses with t's background as fitted (clamped to the new box).
+Configuration configuredFrom(const Prepared& p, std::vector<PeakGuess> g, const Trial& t);
+
+// The peak of t whose height stands least above the noise where it stands; −1 for none.
+int weakestPeak(const Prepared& p, const Trial& t);
 
 // A peak the data do not pin beside an automatic exponential background may be one that
 // trades with the background's freedom (a peak at the hot end against a black body's
