@@ -213,6 +213,8 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         PeakLadder ladder(p, guesses, background, lowest, 0, kClimbTrials);
         // Per count from the lowest: the plausible fit that stands for it, null where none.
         std::vector<const Trial*> standing;
+        // Per count from the lowest: the fit recorded for it, plausible or not.
+        std::vector<const Trial*> fitted;
         std::deque<Trial> alternatives; // found beside the ladder; standing may point into it
         const auto record = [&](int n, const Trial& t, const PeakFlaw& flaw) {
             const bool shown = flaw.reason.empty();
@@ -221,6 +223,7 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
             choice.foms.push_back(coarseFom(p, t));
             choice.refusals.push_back(flaw.reason);
             standing.push_back(shown ? &t : nullptr);
+            fitted.push_back(&t);
         };
         // A plausible fit found another way stands for its count where it beats what stood.
         const auto offer = [&](Trial q) {
@@ -313,11 +316,11 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         // The climb's counts stop short of the end (PeakLadder.h).
         choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
         // Freed, a refused count below may be plausible: the counts below as they stand,
-        // else as the ladder fitted them.
+        // else as they were fitted (by the climb or the chain).
         if (in.automaticModel)
             for (int i = chosen - 1; i >= 0 && lowest + i > 0 && choice.fewerPeaks.size() < kFewerFreed; --i) {
                 const Trial* below = standing[static_cast<std::size_t>(i)];
-                choice.fewerPeaks.push_back(below ? *below : ladder.at(lowest + i));
+                choice.fewerPeaks.push_back(below ? *below : *fitted[static_cast<std::size_t>(i)]);
             }
     }
     return finishBackground(p, std::move(choice), background);
