@@ -54,8 +54,10 @@ Estimate propagate(const PeakJet& v, const Eigen::Matrix4d& cov, double scale)
     Estimate e;
     e.value = v.a * scale;
     const Eigen::Vector4d g(v.v[0], v.v[1], v.v[2], v.v[3]);
+    // A singular covariance is NaN throughout, and so is the error (std::max would make
+    // it 0, an exact value).
     const double var = g.dot(cov * g);
-    e.error = std::sqrt(std::max(0.0, var)) * std::fabs(scale);
+    e.error = std::sqrt(var < 0 ? 0.0 : var) * std::fabs(scale);
     return e;
 }
 

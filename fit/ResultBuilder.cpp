@@ -293,7 +293,8 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
         for (int k = 0; k < 3; ++k) {
             const Eigen::Vector3d g(abc[k].v[0], abc[k].v[1], abc[k].v[2]);
             const double scale = k == 2 ? 1 : p.yScale; // C is in K
-            *out[k] = Estimate{abc[k].a * scale, std::sqrt(std::max(0.0, g.dot(C * g))) * scale};
+            const double var = g.dot(C * g); // NaN where the covariance is singular
+            *out[k] = Estimate{abc[k].a * scale, std::sqrt(var < 0 ? 0.0 : var) * scale};
             if (k >= m)
                 continue;
             Eigen::VectorXd& row = report(std::string("background ") + kBackgroundParameterNames[k]);

@@ -1,6 +1,7 @@
 // What the result tells of the counts the choice refused: a warning where one of them fits
 // far better than the count chosen, naming it, its FOM and why it was refused.
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "fit/PreparedCurve.h"
 #include "fit/Refinement.h"
 #include "fit/ResultBuilder.h"
+#include "fit/Starts.h"
 
 namespace tsc::fit {
 namespace {
@@ -84,6 +86,45 @@ TEST(ResultBuilder, TellsOfARefusedCountThatFitsFarBetter)
                 told = w.text;
         EXPECT_EQ(told, c.text);
     }
+}
+
+// Two peaks the same (the second split in halves) leave the covariance singular: no
+// standard error anywhere, the derived ones included (they came out 0, as if exact).
+TEST(ResultBuilder, NoErrorOfADerivedValueWhereTheCovarianceIsSingular)
+{
+    const TwoPeaks two;
+    Trial t = two.trial;
+    std::vector<PeakGuess> g = guessesOf(two.p, t.config);
+    g.push_back(g.back());
+    Configuration c = configure(two.p, g, BackgroundKind::Linear);
+    for (std::size_t j = 0; j < 2 * kPeakParameters; ++j)
+        c.box.values[j] = t.config.box.values[j];
+    for (std::size_t k = 1; k < 3; ++k) {
+        const std::size_t j = kPeakParameters * k;
+        c.box.values[j] = t.config.box.values[kPeakParameters + kTm];
+        c.box.values[j + kIm] = t.config.box.values[kPeakParameters + kIm] / 2;
+        c.box.values[j + kEt] = t.config.box.values[kPeakParameters + kEt];
+    }
+    t.config = c;
+    CountChoice choice;
+    choice.trial = t;
+    const FitResult r = buildResult(two.p, t, choice);
+    bool told = false;
+    for (const FitWarning& w : r.warnings)
+        told = told || w.kind == WarningKind::NoCovariance;
+    ASSERT_TRUE(told);
+    ASSERT_EQ(r.peaks.size(), 3u);
+    for (const PeakResult& peak : r.peaks) {
+        EXPECT_TRUE(std::isnan(peak.Tm.error));
+        EXPECT_TRUE(std::isnan(peak.area.error));
+        EXPECT_TRUE(std::isnan(peak.nuOverBeta.error));
+        ASSERT_TRUE(peak.nu && peak.tau0 && peak.charge);
+        EXPECT_TRUE(std::isnan(peak.nu->error));
+        EXPECT_TRUE(std::isnan(peak.tau0->error));
+        EXPECT_TRUE(std::isnan(peak.charge->error));
+    }
+    EXPECT_TRUE(std::isnan(r.background.A.error));
+    EXPECT_TRUE(std::isnan(r.background.B.error));
 }
 
 } // namespace
