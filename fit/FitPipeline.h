@@ -5,6 +5,7 @@
 // PeakLadder, CountChoice (with OrderChoice), Covariance, ResultBuilder.
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr int kMaxPeakCount = 15;
 
 // Everything about the input that the fits share.
+struct DictionaryCache; // PeakDictionary.h
+
 struct Prepared {
     const FitInput* input = nullptr;
     Constants constants;
@@ -37,6 +40,8 @@ struct Prepared {
     unsigned threads = 1;         // for solves that can run at once (solveEach)
     mutable FitProgressStep step; // where the fit is, for input->progress
     mutable int iterations = 0;   // solver iterations, every solve of the fit together
+    // The dictionary peaks once laid along the coarse readings, shared by the copies.
+    std::shared_ptr<DictionaryCache> dictionaries;
 };
 
 struct Configuration {

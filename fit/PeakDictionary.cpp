@@ -1,14 +1,37 @@
 #include "PeakDictionary.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "FrequencyParameter.h"
 #include "ParameterBounds.h"
 
 namespace tsc::fit {
 
-void forEachDictionaryPeak(const Prepared& p, int temperatures, int frequencies, const DictionaryVisit& visit)
+struct DictionaryPeak {
+    double Tm, L, Et;
+    std::vector<double> values;
+};
+
+struct DictionaryCache {
+    struct Entry {
+        int temperatures, frequencies;
+        std::vector<DictionaryPeak> peaks;
+    };
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Entry>> entries; // an entry stays where it is once made
+};
+
+std::shared_ptr<DictionaryCache> emptyDictionaryCache()
 {
+    return std::make_shared<DictionaryCache>();
+}
+
+namespace {
+
+std::vector<DictionaryPeak> laidPeaks(const Prepared& p, int temperatures, int frequencies)
+{
+    std::vector<DictionaryPeak> peaks;
     const CurveData& data = p.coarse;
     CurveLayout one = p.layout;
     one.models = {PeakModel::FirstOrder};
@@ -26,9 +49,35 @@ void forEachDictionaryPeak(const Prepared& p, int temperatures, int frequencies,
             if (!(theta[kEt] > kEtLower) || !(Tm > one.T0))
                 continue;
             peakContribution(one, data, 0, theta, values.data(), nullptr);
-            visit(Tm, L, theta[kEt], values);
+            peaks.push_back({Tm, L, theta[kEt], values});
         }
     }
+    return peaks;
+}
+
+} // namespace
+
+void forEachDictionaryPeak(const Prepared& p, int temperatures, int frequencies, const DictionaryVisit& visit)
+{
+    const std::vector<DictionaryPeak>* peaks = nullptr;
+    std::vector<DictionaryPeak> own;
+    if (p.dictionaries) {
+        DictionaryCache& cache = *p.dictionaries;
+        const std::lock_guard<std::mutex> lock(cache.mutex);
+        for (const auto& e : cache.entries)
+            if (e->temperatures == temperatures && e->frequencies == frequencies)
+                peaks = &e->peaks;
+        if (!peaks) {
+            cache.entries.push_back(std::make_unique<DictionaryCache::Entry>(
+                DictionaryCache::Entry{temperatures, frequencies, laidPeaks(p, temperatures, frequencies)}));
+            peaks = &cache.entries.back()->peaks;
+        }
+    } else {
+        own = laidPeaks(p, temperatures, frequencies);
+        peaks = &own;
+    }
+    for (const DictionaryPeak& d : *peaks)
+        visit(d.Tm, d.L, d.Et, d.values);
 }
 
 } // namespace tsc::fit

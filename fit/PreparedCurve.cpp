@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "PeakDictionary.h"
+
 namespace tsc::fit {
 
 namespace {
@@ -182,6 +184,7 @@ Prepared prepareCurve(const FitInput& in)
     }
     p.coarse = coarsen(p.data, in.weighting);
     p.noise = noiseLevels(p.coarse.y);
+    p.dictionaries = emptyDictionaryCache();
     return p;
 }
 
