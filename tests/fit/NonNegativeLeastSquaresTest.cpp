@@ -101,5 +101,45 @@ TEST(NonNegativeLeastSquares, MatchesEverySubsetOnRandomProblems)
     }
 }
 
+// A dictionary as wide as the chain's (bumps a sixth of their width apart, far more of them
+// than readings would tell apart) on a curve of three bumps and noise: the answer meets the
+// optimality conditions, no column left at 0 could lower the residual and the residual is
+// orthogonal to those in use, to the rounding of the columns' scale.
+TEST(NonNegativeLeastSquares, MeetsTheOptimalityConditionsOnAWideDictionary)
+{
+    const std::size_t rows = 250, cols = 540;
+    const auto bump = [](double t, double centre) { return std::exp(-0.5 * std::pow((t - centre) / 0.03, 2)); };
+    std::vector<double> A(rows * cols), b(rows);
+    for (std::size_t j = 0; j < cols; ++j)
+        for (std::size_t i = 0; i < rows; ++i)
+            A[rows * j + i] = bump(static_cast<double>(i) / rows, static_cast<double>(j) / cols);
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> gauss(0.0, 0.01);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double t = static_cast<double>(i) / rows;
+        b[i] = bump(t, 0.3) + 0.5 * bump(t, 0.36) + 0.2 * bump(t, 0.7) + gauss(random);
+    }
+    const std::vector<double> x = nonNegativeLeastSquares(A, rows, cols, b);
+    std::vector<double> r = b;
+    for (std::size_t j = 0; j < cols; ++j) {
+        EXPECT_GE(x[j], 0);
+        for (std::size_t i = 0; i < rows; ++i)
+            r[i] -= A[rows * j + i] * x[j];
+    }
+    int used = 0;
+    for (std::size_t j = 0; j < cols; ++j) {
+        double g = 0;
+        for (std::size_t i = 0; i < rows; ++i)
+            g += A[rows * j + i] * r[i];
+        if (x[j] > 0) {
+            ++used;
+            EXPECT_NEAR(g, 0, 1e-9) << j;
+        } else {
+            EXPECT_LE(g, 1e-9) << j;
+        }
+    }
+    EXPECT_GT(used, 2);
+}
+
 } // namespace
 } // namespace tsc::fit
