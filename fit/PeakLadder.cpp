@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CountChoice.h"
 #include "FirstOrderLimit.h"
 #include "ParameterBounds.h"
+#include "Plausibility.h"
 #include "Refinement.h"
 #include "Starts.h"
 
@@ -15,6 +17,14 @@ namespace {
 // Each start of a count gets this many iterations, enough to tell a valley from a slope (8
 // and 3 chose the same counts on the LiF-like, measured-like and flint curves as 5).
 constexpr int kScreenIterations = 5;
+
+// Where a count's trials fit no better than the count below, materially, the screen's next
+// starts get a trial too, up to this many in all: a single trial that misses the valley
+// ends the climb one count early (a quartz-like curve of three peaks left at two, FOM
+// 7.9 % for 1.6 %, when the trials' steps changed; the zero-dose flint curve got a peak on
+// the black body's rise). Every count chosen on the quality sets else stayed, for 3–10 %
+// more iterations.
+constexpr std::size_t kTrialsWhereNothingGained = 2;
 
 } // namespace
 
@@ -127,12 +137,21 @@ Trial PeakLadder::next(const Trial& below, int count)
     std::vector<Configuration> configs;
     for (std::vector<PeakGuess>& s : starts)
         configs.push_back(configure(p_, std::move(s), background_));
-    std::vector<Configuration> promising =
-        mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations, trials_);
+    std::vector<Configuration> promising = mostPromising(p_, std::move(configs), p_.coarse, kScreenIterations,
+                                                         std::max(trials_, kTrialsWhereNothingGained));
+    std::vector<Configuration> spare;
+    while (promising.size() > trials_) {
+        spare.push_back(std::move(promising.back()));
+        promising.pop_back();
+    }
     Trial best;
     for (Trial& t : solveEach(p_, std::move(promising), p_.coarse, kTrialIterations))
         if (t.squares < best.squares)
             best = std::move(t);
+    if (!spare.empty() && !materiallyBetter(coarseFom(p_, best), coarseFom(p_, below)))
+        for (Trial& t : solveEach(p_, std::move(spare), p_.coarse, kTrialIterations))
+            if (t.squares < best.squares)
+                best = std::move(t);
     if (std::isfinite(best.squares)) {
         best = solveUntil(p_, std::move(best.config), kClimbFunctionTolerance);
         best = jitteredRestarts(p_, std::move(best), p_.coarse,

@@ -4,7 +4,8 @@
 // (Starts.h), with a peak pressed against the frequency window replaced by two scanned
 // ones, or with its widest peak split in two (the finder's n strongest guesses fitted
 // afresh only where the fit below suggests none of these); each a few iterations, the
-// best one or two further, the best of those solved on until an iteration gains little
+// best one or two further (one more where they fit no better than the count below,
+// materially), the best of those solved on until an iteration gains little
 // (kClimbFunctionTolerance: short of the last digits, which the count chosen gets
 // afterwards) and restarted from jittered values.
 // A count's best is never worse (Σ w²r²) than the count's below it: where no candidate
