@@ -285,9 +285,29 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         // recorded as the chain fitted them.
         const int reach = lowest + static_cast<int>(standing.size()) - 1;
         chosen = chosenIndex();
-        bool leftOver = chosen < 0;
-        for (std::size_t i = 0; i < standing.size() && !leftOver; ++i)
-            leftOver = !standing[i] && materiallyBetter(choice.foms[i], choice.foms[static_cast<std::size_t>(chosen)]);
+        const auto refusedBetterThan = [&](double fom) {
+            for (std::size_t i = 0; i < standing.size(); ++i)
+                if (!standing[i] && materiallyBetter(choice.foms[i], fom))
+                    return true;
+            return false;
+        };
+        bool leftOver = chosen < 0 || refusedBetterThan(choice.foms[static_cast<std::size_t>(chosen)]);
+        // With the order chosen, a refused count may fit better only for want of the order:
+        // where the chosen count's peaks freed will stand for it (OrderChoice.h) and no
+        // refused count fits materially better than that, the chain has nothing to find. A
+        // trial's iterations of the freed fit tell first where a refused count still does
+        // (the LiF-like curves' nine peaks), so that only those it may help pay for the rest.
+        if (leftOver && chosen >= 0 && in.automaticModel &&
+            !standing[static_cast<std::size_t>(chosen)]->config.models.empty()) {
+            const Trial& t = *standing[static_cast<std::size_t>(chosen)];
+            const Trial quick = withOrdersFreed(p, t, PeakModel::GeneralOrder, p.coarse, kTrialIterations);
+            if (!refusedBetterThan(coarseFom(p, quick))) {
+                const std::optional<Trial> freed =
+                    freedOrders(p, t, PeakModel::GeneralOrder, choice.foms[static_cast<std::size_t>(chosen)]);
+                leftOver = !freed || !(criterionOf(p, *freed) < criterionOf(p, t)) ||
+                           refusedBetterThan(coarseFom(p, *freed));
+            }
+        }
         if (setups == 0 && leftOver && !exact(ladder.at(reach), p.coarse)) {
             std::vector<PrunedFit> chain = topDown(p, background, lowest, highest, reach, FitStage::PruningPeaks);
             std::reverse(chain.begin(), chain.end());

@@ -4,11 +4,12 @@
 // by a tenth (too few peaks make broad ones, pressed against the frequency window), until
 // two counts in a row bring nothing. A count is refused (criterion ∞) when a peak of it is
 // not one the data show (Plausibility.h). Where the climb leaves a refused count that fits
-// materially better than the one it would choose, or no plausible one, the chain down from
-// every peak the curve shows (PeakPruning.h) offers its fits too: a plausible one stands
-// for its count where its criterion beats what stood there, and counts above the climb's
-// last are recorded as the chain fitted them. From the fewest
-// plausible peaks up, one more is taken where it improves the fit materially: the
+// materially better than the one it would choose (with the order chosen, than that one's
+// peaks freed), or no plausible one, the chain down from every peak the curve shows
+// (PeakPruning.h) offers its fits too: a plausible one stands for its count where its
+// criterion beats what stood there, and counts above the climb's last are recorded as the
+// chain fitted them. From the fewest plausible peaks up, one more is taken where it
+// improves the fit materially: the
 // criterion (BIC or AIC, on the residuals over the noise the data show) falls, and the
 // FOM falls by at least a tenth. With an automatic background, the chosen peaks are
 // fitted again with none, a constant, a linear and an exponential background, and the
