@@ -3,7 +3,8 @@
 of a few): ten curves of about 250 readings with 4 to 9 overlapping peaks (five made to
 look like LiF:Mg,Ti, tld-like.py, and five made to look measured, measured-like.py), count
 and background automatic, in one call; one curve of 1000 readings (measured-like.py 1000 7);
-and, given a folder, its first ten files in one call.
+one salt-like curve of 1000 readings with four peaks of general order (materials-like.py
+salt 1 1000); and, given a folder, its first ten files in one call.
 
     bench/fit/speed.py build/tsccurve [--cores 0,1] [--runs 3] [FOLDER [fit options …]]
 
@@ -79,6 +80,10 @@ def main():
         long = os.path.join(folder, 'measured-1000.csv')
         write(long, 'measured-like.py', 1000, 7)
         summary('1000 readings, 4 peaks', *timed(prefix, program, [long], ['--beta', '60'], runs))
+        salt = os.path.join(folder, 'salt-1000.csv')
+        write(salt, 'materials-like.py', 'salt', 1, 1000)
+        summary('1000 readings, salt-like, 4 peaks of general order',
+                *timed(prefix, program, [salt], ['--beta', '120'], runs))
     if rest:
         data, options = rest[0], rest[1:]
         files = sorted(os.path.join(data, f) for f in os.listdir(data)
