@@ -512,6 +512,45 @@ std::size_t brightestCurve(const SeriesInput& in, const std::vector<FitResult>& 
     return best;
 }
 
+// Peaks of the curves' own fits of one model whose energies agree within this share and
+// whose frequency factors within this factor's logarithm are one trap.
+constexpr double kSameTrapEnergyShare = 0.05;
+constexpr double kSameTrapLogNu = 2.3; // a factor of ten
+
+// The brightest curve's own fit with the distinct traps of all the curves' own fits for its
+// peaks (its own first, with their heights; the others' at no height): the start of a count
+// no curve's own fit has where that many traps show — curves that each show a trap of
+// their own. Fitted alone at that count, the brightest curve adds a peak of no height
+// whose place rounding decides, and the other curve's trap may not find it. None where the
+// traps are not as many as `count` or a peak has no ν.
+std::optional<FitResult> withDistinctTraps(const std::vector<FitResult>& singles, std::size_t bright, int count)
+{
+    std::vector<std::size_t> curves = {bright};
+    for (std::size_t k = 0; k < singles.size(); ++k)
+        if (k != bright)
+            curves.push_back(k);
+    std::vector<PeakResult> traps;
+    for (std::size_t k : curves)
+        for (const PeakResult& q : singles[k].peaks) {
+            if (!q.nu)
+                return std::nullopt;
+            const bool known = std::any_of(traps.begin(), traps.end(), [&](const PeakResult& t) {
+                return t.model == q.model && std::fabs(t.Et.value - q.Et.value) <= kSameTrapEnergyShare * q.Et.value &&
+                       std::fabs(std::log(t.nu->value / q.nu->value)) <= kSameTrapLogNu;
+            });
+            if (known)
+                continue;
+            traps.push_back(q);
+            if (k != bright)
+                traps.back().Im.value = 0;
+        }
+    if (static_cast<int>(traps.size()) != count)
+        return std::nullopt;
+    FitResult r = singles[bright];
+    r.peaks = std::move(traps);
+    return r;
+}
+
 bool exactSeries(const Problem& pr)
 {
     int readings = 0;
@@ -567,7 +606,20 @@ Solved chooseCount(const SeriesInput& in, const std::vector<Prepared>& prepared,
                     throw FitError(curveLabel(bright) + " fitted alone at " + peaksText(n) + ": " + o.error);
                 std::vector<FitResult> starts = singles;
                 starts[bright] = *o.result;
-                solved.push_back(solveAt(in, prepared, singles, starts, n, threads));
+                Solved s = solveAt(in, prepared, singles, starts, n, threads);
+                if (std::optional<FitResult> traps = withDistinctTraps(singles, bright, n)) {
+                    starts[bright] = std::move(*traps);
+                    try {
+                        Solved other = solveAt(in, prepared, singles, starts, n, threads);
+                        if (seriesSquares(other.pr.curves, other.pr.box.values) <
+                            seriesSquares(s.pr.curves, s.pr.box.values))
+                            std::swap(s, other);
+                        // The one left counts too; the one kept is counted below.
+                        result.iterations += other.iterations;
+                    } catch (const FitError&) {
+                    }
+                }
+                solved.push_back(std::move(s));
             }
             const Problem& pr = solved.back()->pr;
             result.iterations += solved.back()->iterations;

@@ -266,6 +266,33 @@ TEST(GlobalFit, ChoosesTheCountOnAllCurvesTogether)
     EXPECT_NEAR(v.peaks[1].Et.value, 0.90, 3 * v.peaks[1].Et.error);
 }
 
+// Three rates of one trap and a fourth curve of another: no curve's own fit has two peaks,
+// so the series' two come from the curves' distinct traps, not from the brightest curve
+// fitted alone with a peak of no height whose place rounding decided (a change of 1e-12 in
+// the readings took the series to one peak on four of five such changes).
+TEST(GlobalFit, CurvesOfTwoTrapsGetTwoPeaksWhateverTheRounding)
+{
+    for (int change = 0; change < 5; ++change) {
+        SCOPED_TRACE(change);
+        SeriesInput in;
+        const char* const rates[] = {"1", "2", "4"};
+        for (const char* beta : rates) {
+            const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", beta);
+            in.curves.push_back(inputOf(curve.T, curve.I, std::stod(beta)));
+        }
+        const auto odd = exactCurve({{"1.2", "1e14", "10e12"}}, "200", "420", "8");
+        in.curves.push_back(inputOf(odd.T, odd.I, 8));
+        for (FitInput& c : in.curves)
+            for (std::size_t i = 0; i < c.I.size(); ++i)
+                c.I[i] *= 1 + 1e-12 * change * (static_cast<double>(i * 7919 % 13) - 6);
+        const SeriesResult r = fitSeries(in);
+        ASSERT_EQ(r.peaks.size(), 2u);
+        // In rising Tm: the 1.2 eV trap's ν puts it first.
+        EXPECT_NEAR(r.peaks[0].Et.value, 1.2, 1e-6);
+        EXPECT_NEAR(r.peaks[1].Et.value, 0.8, 1e-6);
+    }
+}
+
 TEST(GlobalFit, WarnsOfACurveTheSharedParametersDoNotDescribe)
 {
     // Three rates of one trap, and a fourth curve of another trap at a peak temperature
