@@ -1,7 +1,9 @@
 #include "PeakDictionary.h"
 
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "FrequencyParameter.h"
 #include "ParameterBounds.h"
