@@ -48,13 +48,6 @@ constexpr int kBlamedTried = 2;
 constexpr int kStepScreenIterations = 5;
 constexpr std::size_t kStepsKept = 1;
 
-// A step to a count above the highest only leads the way down, and gets this many
-// iterations where the others get a trial's: on the LiF-like, measured-like, flint, salt,
-// quartz and BeO curves every count chosen stayed but two, each to a lower FOM (a 1 %-spread
-// LiF-like curve 5 peaks at 6.0 % -> 3 at 4.9 %, a low-dose one 4 at 6.1 % -> 5 at 5.4 %),
-// for 3 % less time on the ten curves of bench/fit/speed.py.
-constexpr int kLeadIterations = 10;
-
 // After its first plausible fit the chain goes this many counts further down, so that the
 // choice can see whether fewer peaks do as well.
 constexpr int kTopDownBelow = 2;
@@ -190,8 +183,7 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         if (configs.size() > kStepsKept)
             configs = mostPromising(p, std::move(configs), p.coarse, kStepScreenIterations, kStepsKept);
         Trial best;
-        const int stepIterations = static_cast<int>(count) > highest ? kLeadIterations : kTrialIterations;
-        for (Trial& q : solveEach(p, std::move(configs), p.coarse, stepIterations))
+        for (Trial& q : solveEach(p, std::move(configs), p.coarse, kTrialIterations))
             if (q.squares < best.squares)
                 best = std::move(q);
         if (!std::isfinite(best.squares))
