@@ -45,12 +45,9 @@ std::optional<Trial> plausibleOrSimpler(const Prepared& p, Trial t, const PeakFl
     return simplerBackground(p, t, flaw);
 }
 
-// Of a freed fit, at most this many flawed peaks are taken out one after another.
-constexpr int kFlawedOut = 2;
-
 } // namespace
 
-std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within)
+std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within, int flawedOut)
 {
     const int iterations = p.input->maxIterations;
     // A trial's iterations tell whether the freed fit can be materially better at all.
@@ -64,7 +61,7 @@ std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel mo
         const PeakFlaw flaw = flawOf(p, freed);
         if (std::optional<Trial> q = plausibleOrSimpler(p, freed, flaw))
             return q;
-        if (out == kFlawedOut || flaw.peak < 0 || freed.config.models.size() < 2)
+        if (out == flawedOut || flaw.peak < 0 || freed.config.models.size() < 2)
             return std::nullopt;
         std::vector<PeakGuess> g = guessesOf(p, freed.config);
         g.erase(g.begin() + flaw.peak);
@@ -97,7 +94,10 @@ std::optional<Trial> withoutWeakest(const Prepared& p, const Trial& t)
     g.erase(g.begin() + weakest);
     Trial fewer;
     fewer.config = configuredFrom(p, std::move(g), t);
-    return freedOrders(p, fewer, PeakModel::GeneralOrder);
+    // A flawed fit one peak fewer ends the way down: taking its flawed peaks out as well
+    // would compare the count with one two or three below it (the salt-like curves went on
+    // to one peak, a fifth of their iterations, and every count chosen stayed).
+    return freedOrders(p, fewer, PeakModel::GeneralOrder, kInf, 0);
 }
 
 // From a freed fit down, one peak fewer at a time while the count above does not fit

@@ -21,15 +21,19 @@ namespace tsc::fit {
 // counts below it are freed in its place.
 inline constexpr std::size_t kFewerFreed = 1;
 
+// Of a freed fit, at most this many flawed peaks are taken out one after another.
+inline constexpr int kFlawedOut = 2;
+
 // The choice's first-order peaks with their orders freed as `model`, those at the
 // first-order end made first order again: the fit where it is plausible, none where not.
 // Freed, a peak that stood for part of another's shape may have nothing left to stand for
-// (pressed against the window, say): it goes, the rest fitted again, up to two
+// (pressed against the window, say): it goes, the rest fitted again, up to `flawedOut`
 // peaks (flint tl03: five first-order peaks freed leave the one at 442 K on the window's
 // edge, four one below the noise, three are plausible). None either where the freed fit's
 // FOM is not materially better than `within` (taking peaks out will not make it so): the
 // first-order curves' freed fits stop there.
-std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within = kInf);
+std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within = kInf,
+                                 int flawedOut = kFlawedOut);
 
 // `freed` standing for its count in the choice.
 void standFor(CountChoice& choice, const Prepared& p, Trial freed);
