@@ -55,17 +55,30 @@ std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel mo
     if (!materiallyBetter(coarseFom(p, freed), within))
         return std::nullopt;
     freed = settledSolve(p, std::move(freed.config));
-    for (int out = 0;; ++out) {
+    // With a flawed peak out the rest get a trial's iterations, and are solved to the end
+    // only where that shows them plausible: flint tl23's six freed peaks left five and
+    // then four flawed, each solved to the end for nothing (a few per cent of the flint
+    // records' iterations, every count chosen the same).
+    bool settled = true;
+    for (int out = 0;;) {
         if (!materiallyBetter(coarseFom(p, freed), within))
             return std::nullopt;
         const PeakFlaw flaw = flawOf(p, freed);
+        if (flaw.reason.empty() && !settled) {
+            freed = settledSolve(p, std::move(freed.config));
+            settled = true;
+            continue;
+        }
         if (std::optional<Trial> q = plausibleOrSimpler(p, freed, flaw))
             return q;
         if (out == flawedOut || flaw.peak < 0 || freed.config.models.size() < 2)
             return std::nullopt;
         std::vector<PeakGuess> g = guessesOf(p, freed.config);
         g.erase(g.begin() + flaw.peak);
-        freed = settledSolve(p, configuredLike(p, g, freed));
+        ++out;
+        freed = withFirstOrderLimits(p, solve(p, configuredLike(p, g, freed), p.coarse, kTrialIterations), p.coarse,
+                                     kTrialIterations);
+        settled = false;
     }
 }
 
