@@ -54,14 +54,15 @@ std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel mo
     Trial freed = withOrdersFreed(p, t, model, p.coarse, std::isfinite(within) ? kTrialIterations : iterations);
     if (!materiallyBetter(coarseFom(p, freed), within))
         return std::nullopt;
-    // Solved to the end, then the orders at the first-order end made first order with a
-    // trial's iterations; with a flawed peak out the rest get a trial's iterations too. A
+    // Solved to the end once, then the orders at the first-order end made first order with
+    // a trial's iterations; with a flawed peak out the rest get a trial's iterations too. A
     // fit is solved to the end as settledSolve() does only where it shows plausible: flint
     // tl23's six freed peaks, and then five and four of them, were flawed and each solved
-    // to the end for nothing (6 % of the flint records' iterations; every count chosen the
+    // to the end for nothing (8 % of the flint records' iterations; every count chosen the
     // same but a 1 %-spread LiF-like curve's, 2 peaks at 5.4 % -> 4 at 4.8 %).
-    freed = withFirstOrderLimits(p, solve(p, std::move(freed.config), p.coarse, iterations), p.coarse,
-                                 kTrialIterations);
+    if (std::isfinite(within)) // else withOrdersFreed() solved it to the end already
+        freed = solve(p, std::move(freed.config), p.coarse, iterations);
+    freed = withFirstOrderLimits(p, std::move(freed), p.coarse, kTrialIterations);
     bool settled = false;
     for (int out = 0;;) {
         if (!materiallyBetter(coarseFom(p, freed), within))
