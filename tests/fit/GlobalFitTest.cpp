@@ -266,22 +266,30 @@ TEST(GlobalFit, ChoosesTheCountOnAllCurvesTogether)
     EXPECT_NEAR(v.peaks[1].Et.value, 0.90, 3 * v.peaks[1].Et.error);
 }
 
-// Three rates of one trap and a fourth curve of another: no curve's own fit has two peaks,
-// so the series' two come from the curves' distinct traps, not from the brightest curve
-// fitted alone with a peak of no height whose place rounding decided (a change of 1e-12 in
-// the readings took the series to one peak on four of five such changes).
+// Three rates of one trap, and a fourth curve of another trap at a peak temperature between
+// theirs: each fits alone, no set of shared parameters fits all four.
+SeriesInput threeRatesAndAnOddCurve()
+{
+    SeriesInput in;
+    const char* const rates[] = {"1", "2", "4"};
+    for (const char* beta : rates) {
+        const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", beta);
+        in.curves.push_back(inputOf(curve.T, curve.I, std::stod(beta)));
+    }
+    const auto odd = exactCurve({{"1.2", "1e14", "10e12"}}, "200", "420", "8");
+    in.curves.push_back(inputOf(odd.T, odd.I, 8));
+    return in;
+}
+
+// No curve's own fit has two peaks, so the series' two come from the curves' distinct
+// traps, not from the brightest curve fitted alone with a peak of no height whose place
+// rounding decided (a change of 1e-12 in the readings took the series to one peak on four
+// of five such changes).
 TEST(GlobalFit, CurvesOfTwoTrapsGetTwoPeaksWhateverTheRounding)
 {
     for (int change = 0; change < 5; ++change) {
         SCOPED_TRACE(change);
-        SeriesInput in;
-        const char* const rates[] = {"1", "2", "4"};
-        for (const char* beta : rates) {
-            const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", beta);
-            in.curves.push_back(inputOf(curve.T, curve.I, std::stod(beta)));
-        }
-        const auto odd = exactCurve({{"1.2", "1e14", "10e12"}}, "200", "420", "8");
-        in.curves.push_back(inputOf(odd.T, odd.I, 8));
+        SeriesInput in = threeRatesAndAnOddCurve();
         for (FitInput& c : in.curves)
             for (std::size_t i = 0; i < c.I.size(); ++i)
                 c.I[i] *= 1 + 1e-12 * change * (static_cast<double>(i * 7919 % 13) - 6);
@@ -295,16 +303,7 @@ TEST(GlobalFit, CurvesOfTwoTrapsGetTwoPeaksWhateverTheRounding)
 
 TEST(GlobalFit, WarnsOfACurveTheSharedParametersDoNotDescribe)
 {
-    // Three rates of one trap, and a fourth curve of another trap at a peak temperature
-    // between theirs: each fits alone, no set of shared parameters fits all four.
-    SeriesInput in;
-    const char* const rates[] = {"1", "2", "4"};
-    for (const char* beta : rates) {
-        const auto curve = exactCurve({{"0.8", "1e8", "10e12"}}, "200", "420", beta);
-        in.curves.push_back(inputOf(curve.T, curve.I, std::stod(beta)));
-    }
-    const auto odd = exactCurve({{"1.2", "1e14", "10e12"}}, "200", "420", "8");
-    in.curves.push_back(inputOf(odd.T, odd.I, 8));
+    const SeriesInput in = threeRatesAndAnOddCurve();
     // Held to one peak, the fourth curve's FOM tells.
     SeriesInput one = in;
     one.peakCount = 1;
