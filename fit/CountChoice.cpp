@@ -300,10 +300,10 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         if (leftOver && chosen >= 0 && in.automaticModel &&
             !standing[static_cast<std::size_t>(chosen)]->config.models.empty()) {
             const Trial& t = *standing[static_cast<std::size_t>(chosen)];
-            const Trial quick = withOrdersFreed(p, t, PeakModel::GeneralOrder, p.coarse, kTrialIterations);
+            Trial quick = withOrdersFreed(p, t, PeakModel::GeneralOrder, p.coarse, kTrialIterations);
             if (!refusedBetterThan(coarseFom(p, quick))) {
                 const std::optional<Trial> freed =
-                    freedOrders(p, t, PeakModel::GeneralOrder, choice.foms[static_cast<std::size_t>(chosen)]);
+                    freedOrdersFrom(p, std::move(quick), choice.foms[static_cast<std::size_t>(chosen)]);
                 leftOver = !freed || !(criterionOf(p, *freed) < criterionOf(p, t)) ||
                            refusedBetterThan(coarseFom(p, *freed));
             }

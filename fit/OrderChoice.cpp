@@ -45,13 +45,11 @@ std::optional<Trial> plausibleOrSimpler(const Prepared& p, Trial t, const PeakFl
     return simplerBackground(p, t, flaw);
 }
 
-} // namespace
-
-std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within, int flawedOut)
+// freedOrders() from `freed`, t's peaks freed with a trial's iterations where `within` is
+// finite, else solved to the end.
+std::optional<Trial> fromFreed(const Prepared& p, Trial freed, double within, int flawedOut)
 {
     const int iterations = p.input->maxIterations;
-    // A trial's iterations tell whether the freed fit can be materially better at all.
-    Trial freed = withOrdersFreed(p, t, model, p.coarse, std::isfinite(within) ? kTrialIterations : iterations);
     if (!materiallyBetter(coarseFom(p, freed), within))
         return std::nullopt;
     // Solved to the end once, then the orders at the first-order end made first order with
@@ -84,6 +82,20 @@ std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel mo
                                      kTrialIterations);
         settled = false;
     }
+}
+
+} // namespace
+
+std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within, int flawedOut)
+{
+    // A trial's iterations tell whether the freed fit can be materially better at all.
+    const int iterations = std::isfinite(within) ? kTrialIterations : p.input->maxIterations;
+    return fromFreed(p, withOrdersFreed(p, t, model, p.coarse, iterations), within, flawedOut);
+}
+
+std::optional<Trial> freedOrdersFrom(const Prepared& p, Trial trial, double within)
+{
+    return fromFreed(p, std::move(trial), within, kFlawedOut);
 }
 
 void standFor(CountChoice& choice, const Prepared& p, Trial freed)

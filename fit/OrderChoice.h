@@ -35,6 +35,11 @@ inline constexpr int kFlawedOut = 2;
 std::optional<Trial> freedOrders(const Prepared& p, const Trial& t, PeakModel model, double within = kInf,
                                  int flawedOut = kFlawedOut);
 
+// freedOrders() with a finite `within`, from its first step already taken: `trial`, the
+// peaks freed with a trial's iterations (withOrdersFreed(p, t, model, p.coarse,
+// kTrialIterations)), for a caller that looked at that trial first.
+std::optional<Trial> freedOrdersFrom(const Prepared& p, Trial trial, double within);
+
 // `freed` standing for its count in the choice.
 void standFor(CountChoice& choice, const Prepared& p, Trial freed);
 
