@@ -173,9 +173,10 @@ namespace {
 // LiF-like curves with a spread of depths: refused from 6 to 9 peaks, FOM from 3 % to
 // 1 %). Where a climb ended there would have gone on, a refused count fits materially
 // better than the one it would choose: the chain down from every peak the curve shows runs
-// and fits the counts above from the top, where those flaws never form. Three in a row chose the same counts and FOMs on
-// the LiF-like, measured-like, flint, salt, quartz and BeO curves as the climb to the end,
-// for a third fewer iterations on the LiF-like ones; two took one salt curve to five peaks.
+// and fits the counts above from the top, where those flaws never form. Three in a row
+// chose the same counts and FOMs on the LiF-like, measured-like, flint, salt, quartz and
+// BeO curves as the climb to the end, for a third fewer iterations on the LiF-like ones;
+// two took one salt curve to five peaks.
 constexpr int kRefusedInARow = 3;
 
 CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guesses)

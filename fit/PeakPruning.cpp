@@ -78,7 +78,6 @@ int weakestPeak(const Prepared& p, const Trial& t)
     return weakest;
 }
 
-
 Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
 {
     if (kind == t.config.background)

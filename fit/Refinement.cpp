@@ -174,9 +174,9 @@ namespace {
 // fewer iterations; with nine peaks given (LiF-like, --nu-range none) two fits of thirty
 // came out worse (by 1 % and 0.2 %) and one 2 % better, each set's worst the same, for
 // 10 % fewer. Two kept after three iterations (against three after five) chose the same
-// counts with every FOM the same to 0.005 %, for 2 % fewer iterations; with nine peaks given two fits of
-// thirty came out worse (by 4.5 % and 0.2 %) and four better (by 1 % to 10 %), each set's
-// median and worst no higher, for 10 % fewer.
+// counts with every FOM the same to 0.005 %, for 2 % fewer iterations; with nine peaks
+// given two fits of thirty came out worse (by 4.5 % and 0.2 %) and four better (by 1 % to
+// 10 %), each set's median and worst no higher, for 10 % fewer.
 constexpr std::size_t kRestartsKept = 2;
 constexpr int kRestartScreenIterations = 3;
 
