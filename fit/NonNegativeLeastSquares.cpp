@@ -16,7 +16,8 @@ std::vector<double> nonNegativeLeastSquares(const std::vector<double>& A, std::s
     std::vector<char> passive(cols, 0);
     // A gradient below this share of the largest counts as none: rounding, not a column
     // that helps.
-    const double scale = std::max(1.0, (a.transpose() * y).cwiseAbs().maxCoeff());
+    const Eigen::VectorXd aty = a.transpose() * y;
+    const double scale = std::max(1.0, aty.cwiseAbs().maxCoeff());
     const double tolerance = 1e-12 * scale;
     // Each column enters at most a few times; the bound keeps a degenerate A from cycling.
     const int maxRounds = static_cast<int>(3 * cols) + 10;
@@ -24,7 +25,6 @@ std::vector<double> nonNegativeLeastSquares(const std::vector<double>& A, std::s
     // once, as a column first enters, and refined once by the residual (the Gram matrix
     // squares the columns' condition): on the chain's dictionary (540 columns) the whole
     // takes a fifth of the time of a QR of the passive columns at every step.
-    const Eigen::VectorXd aty = a.transpose() * y;
     std::vector<Eigen::VectorXd> gram(cols);
     const auto gramColumn = [&](Eigen::Index j) -> const Eigen::VectorXd& {
         Eigen::VectorXd& g = gram[static_cast<std::size_t>(j)];
