@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "CountChoice.h"
 #include "FirstOrderLimit.h"
 #include "FitFailure.h"
 #include "InputCheck.h"
+#include "OnePeakMore.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 #include "Refinement.h"
@@ -24,6 +26,116 @@ namespace {
 // for 16 % more iterations.
 constexpr int kAnswerRestarts = 10;
 
+// A count's fit to the end: restarted once more from jittered values, then (when the
+// search ran on a coarser curve) solved on every reading.
+Trial finished(const Prepared& p, Trial trial, bool chosen)
+{
+    const FitInput& input = *p.input;
+    {
+        // A restart that fits better by moving a peak out of what was judged plausible
+        // (onto the window's edge, say) does not replace a chosen count's fit.
+        const int restarts = input.multiStarts > 0 ? std::max(input.multiStarts, kAnswerRestarts) : 0;
+        Trial restarted = jitteredRestarts(p, trial, p.coarse, restarts,
+                                           input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
+                                           input.maxIterations);
+        if (!chosen || !plausible(p, trial) || plausible(p, restarted))
+            trial = std::move(restarted);
+    }
+    if (p.coarse.size() < p.data.size())
+        trial = solve(p, trial.config, p.data, input.maxIterations);
+    trial = withFirstOrderLimits(p, std::move(trial), p.data, input.maxIterations);
+    if (input.loss == Loss::Robust)
+        trial = robustRefit(p, std::move(trial));
+    return trial;
+}
+
+// The fit of the input's count, chosen or given, on every reading.
+struct Answer {
+    CountChoice choice;
+    Trial trial;
+};
+
+Answer answerOf(const Prepared& p, const std::vector<PeakGuess>& guesses);
+
+// With the count given, the answer one peak fewer would get (the same input, one peak
+// fewer asked for: so the same fit, its own answer below it in turn), where there is one
+// below the user's set-ups; none where that count cannot be fitted, or where the squares
+// are not what the fit minimises (the robust loss).
+std::optional<Trial> answerBelow(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    const FitInput& in = *p.input;
+    if (!in.peakCount || in.loss != Loss::LeastSquares ||
+        *in.peakCount - 1 < std::max(1, static_cast<int>(in.peaks.size())))
+        return std::nullopt;
+    FitInput fewer = in;
+    fewer.peakCount = *in.peakCount - 1;
+    // Told as this count's final fit, which it is part of.
+    const FitProgressStep told = p.step;
+    if (in.progress)
+        fewer.progress = [&in, told](const FitProgressStep& s) {
+            FitProgressStep step = told;
+            step.iterations = s.iterations;
+            in.progress(step);
+        };
+    Prepared q = p;
+    q.input = &fewer;
+    std::optional<Trial> below;
+    try {
+        below = answerOf(q, guesses).trial;
+    } catch (const FitCancelled&) {
+        throw;
+    } catch (const FitError&) {
+    }
+    p.iterations = q.iterations;
+    p.step.iterations = q.step.iterations;
+    return below;
+}
+
+// A given count's answer is never worse than the one a count fewer gets (Σ w²r² and the
+// FOM on every reading): the count's own fit or that answer with one peak more
+// (OnePeakMore.h), whichever is no worse and of the lesser FOM; where the count's own fit
+// is worse, the other is restarted as it was where that is no worse (a peak of no height
+// jittered into one that fits). The two counts' searches differ
+// (each ladder seeded from the chain down to its own count, the order and background
+// chosen at it): flint tl05 fitted four peaks at 2.35 % and five at 2.80 %, and 17 of the
+// 140 steps from one to six peaks on the flint records fitted worse.
+Trial noWorseThanBelow(const Prepared& p, const std::vector<PeakGuess>& guesses, Trial own)
+{
+    if (exact(own, p.data))
+        return own;
+    const std::optional<Trial> below = answerBelow(p, guesses);
+    if (!below)
+        return own;
+    const double fomBelow = fomOn(p, *below, p.data);
+    const double fomOwn = fomOn(p, own, p.data);
+    const bool ownStands = own.squares <= below->squares && fomOwn <= fomBelow;
+    Trial more = onePeakMore(p, *below, p.data);
+    if (!ownStands) {
+        Trial restarted = finished(p, more, false);
+        if (restarted.squares <= more.squares && fomOn(p, restarted, p.data) <= fomBelow)
+            more = std::move(restarted);
+    }
+    // Of the two where both are no worse, the one of the lesser FOM.
+    return ownStands && fomOwn <= fomOn(p, more, p.data) ? own : more;
+}
+
+Answer answerOf(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    const FitInput& input = *p.input;
+    CountChoice choice = choosePeakCount(p, guesses);
+    if (choice.trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
+    // The answer to the end, restarted once more from jittered values, then (when the
+    // search ran on a coarser curve) on every reading.
+    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
+    Trial trial = finished(p, choice.trial, choice.chosen);
+    if (trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
+    if (!choice.chosen)
+        trial = noWorseThanBelow(p, guesses, std::move(trial));
+    return {std::move(choice), std::move(trial)};
+}
+
 } // namespace
 
 FitResult fitCurve(const FitInput& input, unsigned threads)
@@ -37,30 +149,7 @@ FitResult fitCurve(const FitInput& input, unsigned threads)
     announce(p, FitStage::FindingPeaks, 0);
     const std::vector<PeakGuess> guesses = startingGuesses(p);
     stopIfCancelled(input);
-    CountChoice choice = choosePeakCount(p, guesses);
-    if (choice.trial.summary.failed)
-        throw FitError(unevaluableStarts(input));
-    // The answer to the end, restarted once more from jittered values, then (when the
-    // search ran on a coarser curve) on every reading.
-    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
-    Trial trial = choice.trial;
-    {
-        // A restart that fits better by moving a peak out of what was judged plausible
-        // (onto the window's edge, say) does not replace a chosen count's fit.
-        const int restarts = input.multiStarts > 0 ? std::max(input.multiStarts, kAnswerRestarts) : 0;
-        Trial restarted = jitteredRestarts(p, trial, p.coarse, restarts,
-                                           input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
-                                           input.maxIterations);
-        if (!choice.chosen || !plausible(p, trial) || plausible(p, restarted))
-            trial = std::move(restarted);
-    }
-    if (p.coarse.size() < p.data.size())
-        trial = solve(p, trial.config, p.data, input.maxIterations);
-    trial = withFirstOrderLimits(p, std::move(trial), p.data, input.maxIterations);
-    if (input.loss == Loss::Robust)
-        trial = robustRefit(p, std::move(trial));
-    if (trial.summary.failed)
-        throw FitError(unevaluableStarts(input));
+    auto [choice, trial] = answerOf(p, guesses);
     FitResult result = buildResult(p, trial, choice);
     const std::string figures =
         infiniteFigures(result, static_cast<int>(input.T.size()) > trial.config.box.freeCount());

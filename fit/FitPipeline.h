@@ -22,6 +22,8 @@ inline constexpr int kMaxPeakCount = 15;
 
 // Everything about the input that the fits share.
 struct DictionaryCache; // PeakDictionary.h
+struct ChainCache;      // PeakPruning.h
+struct LadderCache;     // PeakLadder.h
 
 struct Prepared {
     const FitInput* input = nullptr;
@@ -42,6 +44,10 @@ struct Prepared {
     mutable int iterations = 0;   // solver iterations, every solve of the fit together
     // The dictionary peaks once laid along the coarse readings, shared by the copies.
     std::shared_ptr<DictionaryCache> dictionaries;
+    // The chains' steps down from every peak the curve shows, shared by the copies.
+    std::shared_ptr<ChainCache> chains;
+    // The ladders' counts below their seeds, shared by the copies.
+    std::shared_ptr<LadderCache> ladders;
 };
 
 struct Configuration {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "FirstOrderLimit.h"
+#include "OnePeakMore.h"
 #include "ParameterBounds.h"
 #include "PeakPruning.h"
 #include "Refinement.h"
@@ -12,22 +13,6 @@
 namespace tsc::fit {
 
 namespace {
-
-// A configuration of the guesses whose peaks that are t's (the same Tm) keep t's models
-// and values, the others first order from their guesses, with t's background as fitted.
-Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t)
-{
-    Configuration c = configuredFrom(p, g, t);
-    for (std::size_t k = 0; k < c.models.size(); ++k)
-        for (std::size_t q = 0; q < t.config.models.size(); ++q)
-            if (c.box.values[kPeakParameters * k + kTm] == t.config.box.values[kPeakParameters * q + kTm]) {
-                setModel(c, k, t.config.models[q]);
-                for (int r = 0; r < kPeakParameters; ++r)
-                    c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
-                        t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
-            }
-    return c;
-}
 
 // Solved on the coarse curve to the end, the orders at the first-order end made first order.
 Trial settledSolve(const Prepared& p, Configuration c)
@@ -146,34 +131,11 @@ Trial fewestFreed(const Prepared& p, Trial t)
 // criterion less and its FOM materially better; t where not.
 Trial orderChosenAt(const Prepared& p, const Trial& t)
 {
-    std::optional<Trial> freed = freedOrders(p, t, PeakModel::GeneralOrder, coarseFom(p, t));
+    std::optional<Trial> freed = freedOrders(p, t, PeakModel::GeneralOrder, coarseFom(p, t), 0);
     if (freed && criterionOf(p, *freed) < criterionOf(p, t) &&
         materiallyBetter(coarseFom(p, *freed), coarseFom(p, t)))
         return std::move(*freed);
     return t;
-}
-
-// `t` with one peak more where its residual says (first order; t's peaks keep their models
-// and orders), solved; where that does not fit better, t with the peak at no height.
-Trial onePeakMore(const Prepared& p, const Trial& t)
-{
-    PeakGuess extra;
-    if (!residualGuess(p, t, extra))
-        return t;
-    std::vector<PeakGuess> g = guessesOf(p, t.config);
-    g.push_back(extra);
-    Configuration c = configuredLike(p, g, t);
-    Trial more = settledSolve(p, c);
-    if (more.squares <= t.squares)
-        return more;
-    for (std::size_t k = 0; k < c.models.size(); ++k)
-        if (c.box.values[kPeakParameters * k + kTm] == extra.Tm)
-            c.box.values[kPeakParameters * k + kIm] = 0;
-    Trial none;
-    none.config = std::move(c);
-    none.summary = t.summary;
-    none.squares = weightedSquares(layoutOf(p, none.config), p.coarse, none.config.box.values);
-    return none;
 }
 
 // A given count with the order chosen: at each count from the fewest up, the count's
@@ -196,7 +158,7 @@ CountChoice withOrderGiven(const Prepared& p, CountChoice choice)
             answer = std::move(own);
             continue;
         }
-        Trial more = onePeakMore(p, answer);
+        Trial more = onePeakMore(p, answer, p.coarse);
         answer = more.squares < own.squares ? std::move(more) : std::move(own);
     }
     choice.trial = std::move(answer);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "CountChoice.h"
 #include "FirstOrderLimit.h"
@@ -28,11 +30,56 @@ constexpr std::size_t kTrialsWhereNothingGained = 2;
 
 } // namespace
 
+// A ladder's counts below its lowest seed are the same in every ladder of the curve with
+// the same starts and set-up: a given count's answer holds the one a count fewer would get
+// (Fit.cpp), whose ladder climbs the same counts below its seeds.
+struct LadderCacheEntry {
+    PeakModel model;
+    BackgroundKind background;
+    int lowest, restarts;
+    std::size_t trials;
+    std::vector<PeakGuess> guesses;
+    std::vector<Trial> fits; // from `lowest` peaks up, unseeded
+};
+
+struct LadderCache {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<LadderCacheEntry>> entries; // an entry stays where it is once made
+};
+
+std::shared_ptr<LadderCache> emptyLadderCache()
+{
+    return std::make_shared<LadderCache>();
+}
+
+namespace {
+
+bool sameGuesses(const std::vector<PeakGuess>& a, const std::vector<PeakGuess>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PeakGuess& x, const PeakGuess& y) {
+        return x.Tm == y.Tm && x.Im == y.Im && x.Et == y.Et && x.width == y.width;
+    });
+}
+
+} // namespace
+
 PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
                        BackgroundKind background, int lowest, int restarts, std::size_t trials)
     : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest),
       restarts_(restarts), trials_(trials)
 {
+    if (!p.ladders)
+        return;
+    const std::lock_guard<std::mutex> lock(p.ladders->mutex);
+    for (const auto& e : p.ladders->entries)
+        if (e->model == p.input->model && e->background == background && e->lowest == lowest &&
+            e->restarts == restarts && e->trials == trials && sameGuesses(e->guesses, guesses_))
+            memo_ = e.get();
+    if (!memo_) {
+        p.ladders->entries.push_back(std::make_unique<LadderCacheEntry>(
+            LadderCacheEntry{p.input->model, background, lowest, restarts, trials, guesses_, {}}));
+        memo_ = p.ladders->entries.back().get();
+    }
 }
 
 const Trial& PeakLadder::at(int count)
@@ -41,11 +88,20 @@ const Trial& PeakLadder::at(int count)
     const auto settled = [&](Trial t) {
         return withFirstOrderLimits(p_, std::move(t), p_.coarse, p_.input->maxIterations);
     };
-    if (best_.empty())
-        best_.push_back(settled(seeded(first())));
     while (lowest_ + static_cast<int>(best_.size()) <= count) {
-        const int n = lowest_ + static_cast<int>(best_.size());
-        best_.push_back(settled(seeded(next(best_.back(), n))));
+        const std::size_t k = best_.size();
+        const int n = lowest_ + static_cast<int>(k);
+        // Below every seed, the count is the cached one (LadderCache).
+        const bool unseeded = memo_ && std::none_of(seeds_.begin(), seeds_.end(), [n](const Trial& s) {
+                                  return static_cast<int>(s.config.models.size()) <= n;
+                              });
+        if (unseeded && k < memo_->fits.size()) {
+            best_.push_back(memo_->fits[k]);
+            continue;
+        }
+        best_.push_back(settled(seeded(k == 0 ? first() : next(best_.back(), n))));
+        if (unseeded && k == memo_->fits.size())
+            memo_->fits.push_back(best_.back());
     }
     return best_[static_cast<std::size_t>(count - lowest_)];
 }

@@ -17,12 +17,15 @@
 //   ladder.at(3) -> the best three-peak fit (fitting 1 and 2 first)
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "fit/FitPipeline.h"
 #include "fit/PeakFinder.h"
 
 namespace tsc::fit {
+
+struct LadderCacheEntry;
 
 // How many of a count's starts go on from the screen to a trial's iterations. With the
 // count given, the ladder's fit is the answer: one trial took the worst FOM of ten
@@ -64,6 +67,11 @@ private:
     std::size_t trials_;
     std::deque<Trial> best_; // best_[k]: lowest_ + k peaks; at()'s references stay valid
     std::vector<Trial> seeds_;
+    LadderCacheEntry* memo_ = nullptr; // the curve's cached counts of this ladder
 };
+
+// The ladders' counts below their seeds, kept for the fits of one curve (prepareCurve()
+// makes the cache, shared by the copies of Prepared).
+std::shared_ptr<LadderCache> emptyLadderCache();
 
 } // namespace tsc::fit

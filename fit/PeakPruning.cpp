@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "FirstOrderLimit.h"
@@ -51,6 +53,47 @@ constexpr std::size_t kStepsKept = 1;
 // After its first plausible fit the chain goes this many counts further down, so that the
 // choice can see whether fewer peaks do as well.
 constexpr int kTopDownBelow = 2;
+
+} // namespace
+
+// Above the highest count it solves to the end, a chain's steps are the same whatever that
+// count (a trial's iterations each, the way down chosen by the step's flaws alone): a
+// given count's answer holds the one a count fewer would get (Fit.cpp), whose chain goes
+// the same way down for as long.
+struct ChainCache {
+    struct Entry {
+        PeakModel model;
+        BackgroundKind background;
+        std::vector<Trial> steps; // the chain's fits at a trial's iterations, falling in count
+        bool ended = false;       // none follows the last of them
+    };
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Entry>> entries; // an entry stays where it is once made
+};
+
+std::shared_ptr<ChainCache> emptyChainCache()
+{
+    return std::make_shared<ChainCache>();
+}
+
+namespace {
+
+// The steps of p's chains with this background so far; null where p keeps none. A fit's
+// chains run one at a time.
+ChainCache::Entry* chainSteps(const Prepared& p, BackgroundKind background)
+{
+    if (!p.chains)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(p.chains->mutex);
+    for (const auto& e : p.chains->entries)
+        if (e->model == p.input->model && e->background == background)
+            return e.get();
+    p.chains->entries.push_back(std::make_unique<ChainCache::Entry>());
+    ChainCache::Entry& e = *p.chains->entries.back();
+    e.model = p.input->model;
+    e.background = background;
+    return &e;
+}
 
 } // namespace
 
@@ -117,10 +160,32 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
     const auto iterationsAt = [&](std::size_t n) {
         return static_cast<int>(n) > highest ? kTrialIterations : p.input->maxIterations;
     };
-    Trial t = solve(p, configure(p, sparse, background), p.coarse, iterationsAt(sparse.size()));
+    // Where the chain starts above the highest count, its steps down to it are the cached
+    // ones (ChainCache), `step` the index of t among them.
+    ChainCache::Entry* memo = static_cast<int>(sparse.size()) > highest ? chainSteps(p, background) : nullptr;
+    std::size_t step = 0;
+    Trial t;
+    if (memo && !memo->steps.empty()) {
+        t = memo->steps.front();
+    } else {
+        t = solve(p, configure(p, sparse, background), p.coarse, iterationsAt(sparse.size()));
+        if (memo)
+            memo->steps.push_back(t);
+    }
     int below = -1; // counts gone down since the first plausible one, −1 before it
     for (;;) {
         const int n = static_cast<int>(t.config.models.size());
+        // A cached step above the highest count: its way down is cached too.
+        const bool memoized = memo && n > highest;
+        if (memoized && n - 1 >= std::max(lowest, 1)) {
+            if (step + 1 < memo->steps.size()) {
+                t = memo->steps[++step];
+                announce(p, stage, static_cast<int>(t.config.models.size()));
+                continue;
+            }
+            if (memo->ended)
+                break;
+        }
         if (n <= highest)
             t = withFirstOrderLimits(p, std::move(t), p.coarse, p.input->maxIterations);
         std::vector<PeakFlaw> flaws = flawsOf(p, t);
@@ -172,8 +237,11 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
                     next.push_back(std::move(*m));
             }
         }
-        if (next.empty() || next.front().empty())
+        if (next.empty() || next.front().empty()) {
+            if (memoized)
+                memo->ended = true;
             break;
+        }
         const std::size_t count = next.front().size();
         announce(p, stage, static_cast<int>(count));
         std::vector<Configuration> configs;
@@ -185,9 +253,16 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         for (Trial& q : solveEach(p, std::move(configs), p.coarse, kTrialIterations))
             if (q.squares < best.squares)
                 best = std::move(q);
-        if (!std::isfinite(best.squares))
+        if (!std::isfinite(best.squares)) {
+            if (memoized)
+                memo->ended = true;
             break;
+        }
         t = std::move(best);
+        if (memoized) {
+            memo->steps.push_back(t);
+            ++step;
+        }
     }
     return found;
 }

@@ -2,6 +2,7 @@
 // The way to plausible fits (Plausibility.h) where the climb of counts finds none: the
 // chain down from every peak the curve shows at once, its stray peaks taken out.
 
+#include <memory>
 #include <vector>
 
 #include "fit/FitPipeline.h"
@@ -56,5 +57,9 @@ struct PrunedFit {
 // given count's ladder, TryingPeakCount, so that the stages keep their order).
 std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int lowest, int highest,
                                int reach, FitStage stage);
+
+// The chains' steps above the counts they solve to the end, kept for the fits of one curve
+// (prepareCurve() makes the cache, shared by the copies of Prepared).
+std::shared_ptr<ChainCache> emptyChainCache();
 
 } // namespace tsc::fit

@@ -5,6 +5,7 @@
 
 #include "Covariance.h"
 #include "FirstOrderLimit.h"
+#include "OnePeakMore.h"
 #include "ParameterBounds.h"
 #include "PreparedCurve.h"
 #include "Refinement.h"
@@ -92,13 +93,7 @@ double criterionOf(const Prepared& p, const Trial& t)
 
 double coarseFom(const Prepared& p, const Trial& t)
 {
-    const std::vector<double> yhat = curveValues(layoutOf(p, t.config), p.coarse, t.config.box.values);
-    double diff = 0, sum = 0;
-    for (std::size_t i = 0; i < yhat.size(); ++i) {
-        diff += std::fabs(p.coarse.y[i] - yhat[i]);
-        sum += yhat[i];
-    }
-    return sum > 0 ? 100 * diff / sum : kInf;
+    return fomOn(p, t, p.coarse);
 }
 
 bool plausible(const Prepared& p, const Trial& t)

@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "PeakDictionary.h"
+#include "PeakLadder.h"
+#include "PeakPruning.h"
 
 namespace tsc::fit {
 
@@ -185,6 +187,8 @@ Prepared prepareCurve(const FitInput& in)
     p.coarse = coarsen(p.data, in.weighting);
     p.noise = noiseLevels(p.coarse.y);
     p.dictionaries = emptyDictionaryCache();
+    p.chains = emptyChainCache();
+    p.ladders = emptyLadderCache();
     return p;
 }
 

@@ -266,30 +266,32 @@ TEST(RealisticCurves, StrongestPeakWithinItsErrors)
     }
 }
 
-// One peak more never fits worse: the search for n peaks holds the best it found for n − 1,
-// with the order given and with it chosen (where n − 1 freed peaks fit better than n
-// first-order ones, n is those with one more).
+// One peak more never fits worse, χ² nor FOM: the answer for n peaks is no worse than the
+// one for n − 1, with the order given and with it chosen, the background given and chosen
+// (the flint records' fits with both chosen: four peaks 2.35 %, five 2.80 %).
 TEST(RealisticCurves, OneMorePeakNeverFitsWorse)
 {
     for (const MeasuredCase& c : kCases) {
         for (bool automaticModel : {false, true}) {
-            SCOPED_TRACE(c.name + (automaticModel ? ", order chosen" : ""));
-            FitInput in = measured(c);
-            in.automaticModel = automaticModel;
-            in.automaticBackground = false;
-            in.background.kind = c.blackBody > 0 ? BackgroundKind::Exponential : BackgroundKind::Constant;
-            double before = INFINITY, fomBefore = INFINITY;
-            for (int n = 1; n <= static_cast<int>(c.traps.size()) + 2; ++n) {
-                SCOPED_TRACE(n);
-                in.peakCount = n;
-                const FitResult r = fitCurve(in);
-                const double now = squares(in, r);
-                EXPECT_LE(now, before * (1 + 1e-9));
-                // The FOM is not what least squares minimises: it may rise by a hair where
-                // χ² falls (2.5 % on the shoulder at 4 peaks, where χ² falls by 2 %).
-                EXPECT_LE(r.fom, fomBefore * 1.03);
-                before = std::min(before, now);
-                fomBefore = std::min(fomBefore, r.fom);
+            for (bool automaticBackground : {false, true}) {
+                SCOPED_TRACE(c.name + (automaticModel ? ", order chosen" : "") +
+                             (automaticBackground ? ", background chosen" : ""));
+                FitInput in = measured(c);
+                in.automaticModel = automaticModel;
+                in.automaticBackground = automaticBackground;
+                in.background.kind = c.blackBody > 0 ? BackgroundKind::Exponential : BackgroundKind::Constant;
+                double before = INFINITY, fomBefore = INFINITY;
+                for (int n = 1; n <= static_cast<int>(c.traps.size()) + 2; ++n) {
+                    SCOPED_TRACE(n);
+                    in.peakCount = n;
+                    const FitResult r = fitCurve(in);
+                    ASSERT_EQ(r.peaks.size(), static_cast<std::size_t>(n));
+                    const double now = squares(in, r);
+                    EXPECT_LE(now, before * (1 + 1e-9));
+                    EXPECT_LE(r.fom, fomBefore * (1 + 1e-9));
+                    before = now;
+                    fomBefore = r.fom;
+                }
             }
         }
     }
