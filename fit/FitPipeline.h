@@ -24,6 +24,7 @@ inline constexpr int kMaxPeakCount = 15;
 struct DictionaryCache; // PeakDictionary.h
 struct ChainCache;      // PeakPruning.h
 struct LadderCache;     // PeakLadder.h
+struct OrderCache;      // OrderChoice.h
 
 struct Prepared {
     const FitInput* input = nullptr;
@@ -48,6 +49,8 @@ struct Prepared {
     std::shared_ptr<ChainCache> chains;
     // The ladders' counts below their seeds, shared by the copies.
     std::shared_ptr<LadderCache> ladders;
+    // The given counts' order choices from the fewest peaks up, shared by the copies.
+    std::shared_ptr<OrderCache> orders;
 };
 
 struct Configuration {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "FirstOrderLimit.h"
 #include "OnePeakMore.h"
@@ -11,6 +13,48 @@
 #include "Starts.h"
 
 namespace tsc::fit {
+
+// The given count's answers from the fewest peaks up are the same in every run of the curve
+// whose fits are the same so far: a given count's answer holds the one a count fewer would
+// get (Fit.cpp), whose ladder below its seeds is the same.
+struct OrderCache {
+    struct Step {
+        Trial fit;    // the count's fit the order was chosen for
+        Trial answer; // the answer at that count
+    };
+    std::mutex mutex;
+    // Per model, the steps of the first run (its entries stay where they are once made).
+    std::vector<std::pair<PeakModel, std::unique_ptr<std::vector<Step>>>> runs;
+};
+
+std::shared_ptr<OrderCache> emptyOrderCache()
+{
+    return std::make_shared<OrderCache>();
+}
+
+namespace {
+
+bool sameFit(const Trial& a, const Trial& b)
+{
+    return a.config.models == b.config.models && a.config.background == b.config.background &&
+           a.config.box.values == b.config.box.values;
+}
+
+// The steps cached for p's model; null where p keeps none. A fit's order choices run one
+// at a time.
+std::vector<OrderCache::Step>* orderSteps(const Prepared& p)
+{
+    if (!p.orders)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(p.orders->mutex);
+    for (auto& [model, steps] : p.orders->runs)
+        if (model == p.input->model)
+            return steps.get();
+    p.orders->runs.emplace_back(p.input->model, std::make_unique<std::vector<OrderCache::Step>>());
+    return p.orders->runs.back().second.get();
+}
+
+} // namespace
 
 namespace {
 
@@ -148,18 +192,36 @@ CountChoice withOrderGiven(const Prepared& p, CountChoice choice)
     std::vector<Trial> fits = std::move(choice.fewerPeaks);
     choice.fewerPeaks.clear();
     fits.push_back(choice.trial);
-    Trial answer = orderChosenAt(p, fits.front());
-    for (std::size_t i = 1; i < fits.size(); ++i) {
+    // As far as the fits are a run's before (the ladder's below its seeds), so are the
+    // answers (OrderCache).
+    std::vector<OrderCache::Step>* memo = orderSteps(p);
+    std::size_t i = 0;
+    Trial answer;
+    for (; memo && i < fits.size() && i < memo->size() && sameFit((*memo)[i].fit, fits[i]); ++i)
+        answer = (*memo)[i].answer;
+    const bool extending = memo && i == memo->size();
+    for (; i < fits.size(); ++i) {
+        const auto remember = [&] {
+            if (extending)
+                memo->push_back({fits[i], answer});
+        };
+        if (i == 0) {
+            answer = orderChosenAt(p, fits.front());
+            remember();
+            continue;
+        }
         Trial own = orderChosenAt(p, fits[i]);
         // A first-order answer below is the ladder's, which the count's own holds.
         const bool freedBelow = std::any_of(answer.config.models.begin(), answer.config.models.end(),
                                             [](PeakModel m) { return m != PeakModel::FirstOrder; });
         if (!freedBelow) {
             answer = std::move(own);
+            remember();
             continue;
         }
         Trial more = onePeakMore(p, answer, p.coarse);
         answer = more.squares < own.squares ? std::move(more) : std::move(own);
+        remember();
     }
     choice.trial = std::move(answer);
     return choice;

@@ -10,6 +10,7 @@
 //   LiF-like curve of first-order peaks      -> the first-order answer as it was
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "fit/CountChoice.h"
@@ -50,5 +51,9 @@ void standFor(CountChoice& choice, const Prepared& p, Trial freed);
 // order: freed, their orders go back to the end, or fit the noise no better by a tenth.
 // `choice` holds the first-order answer and, in fewerPeaks, the fits below it.
 CountChoice withOrderChosen(const Prepared& p, CountChoice choice);
+
+// The given counts' order choices from the fewest peaks up, kept for the fits of one curve
+// (prepareCurve() makes the cache, shared by the copies of Prepared).
+std::shared_ptr<OrderCache> emptyOrderCache();
 
 } // namespace tsc::fit

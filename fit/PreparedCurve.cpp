@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "PeakDictionary.h"
+#include "OrderChoice.h"
 #include "PeakLadder.h"
 #include "PeakPruning.h"
 
@@ -189,6 +190,7 @@ Prepared prepareCurve(const FitInput& in)
     p.dictionaries = emptyDictionaryCache();
     p.chains = emptyChainCache();
     p.ladders = emptyLadderCache();
+    p.orders = emptyOrderCache();
     return p;
 }
 
