@@ -82,7 +82,8 @@ CountChoice fromFirstOrder(const Prepared& p, const std::vector<PeakGuess>& gues
     q.input = &firstOrder;
     CountChoice choice = choosePeakCount(q, guesses);
     p.iterations = q.iterations;
-    std::optional<Trial> freed = freedOrders(p, choice.trial, in.model);
+    // A given count's peaks stay: none of them is taken out for a flaw.
+    std::optional<Trial> freed = freedOrders(p, choice.trial, in.model, kInf, in.peakCount ? 0 : kFlawedOut);
     if (freed && freed->squares < choice.trial.squares)
         standFor(choice, p, std::move(*freed));
     return choice;

@@ -108,7 +108,8 @@ Trial noWorseThanBelow(const Prepared& p, const std::vector<PeakGuess>& guesses,
         return own;
     const double fomBelow = fomOn(p, *below, p.data);
     const double fomOwn = fomOn(p, own, p.data);
-    const bool ownStands = own.squares <= below->squares && fomOwn <= fomBelow;
+    const bool ownStands = own.squares <= below->squares && fomOwn <= fomBelow &&
+                           static_cast<int>(own.config.models.size()) == *p.input->peakCount;
     Trial more = onePeakMore(p, *below, p.data);
     if (!ownStands) {
         Trial restarted = finished(p, more, false);

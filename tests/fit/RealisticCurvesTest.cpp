@@ -23,6 +23,9 @@ const double kEvTool = 1.38e-23 / 1.602e-19;
 
 struct Trap {
     double Tm, Et, counts; // K, eV, the peak's height in counts
+    // The spread of depths, relative: nine levels from Et·(1 − 2 spread) to Et·(1 + 2 spread)
+    // of one frequency factor, weighted as a normal distribution, 0 for one level.
+    double spread = 0;
 };
 
 struct MeasuredCase {
@@ -45,8 +48,20 @@ FitInput measured(const MeasuredCase& c)
     for (int i = 0; i < 250; ++i) {
         const double T = T0 + step * i;
         double mean = c.dark + c.blackBody * std::exp((T - Tend) / 25);
-        for (const Trap& t : c.traps)
-            mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.counts, t.Et, 1, T0, kEvTool).value(T);
+        for (const Trap& t : c.traps) {
+            if (t.spread == 0) {
+                mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.counts, t.Et, 1, T0, kEvTool).value(T);
+                continue;
+            }
+            // Tm rises with the depth at one frequency factor, nearly in proportion.
+            double weights = 0, sum = 0;
+            for (int k = -4; k <= 4; ++k) {
+                const double x = k / 2.0, w = std::exp(-0.5 * x * x), d = 1 + t.spread * x;
+                weights += w;
+                sum += w * PeakCurve<double>(PeakModel::FirstOrder, t.Tm * d, t.counts, t.Et * d, 1, T0, kEvTool).value(T);
+            }
+            mean += sum / weights;
+        }
         std::poisson_distribution<long> counts(std::max(mean, 1e-9));
         in.T.push_back(T + c.jitter * gauss(random));
         in.I.push_back(static_cast<double>(counts(random)));
@@ -295,6 +310,21 @@ TEST(RealisticCurves, OneMorePeakNeverFitsWorse)
             }
         }
     }
+}
+
+// A given count is the answer's count with an order model too: freed from first order, a
+// peak with a flaw (the one more than the curve holds) stays, at its place in the fit.
+// Quartz's 110 °C peak and its 325 and 375 °C ones, levels with a spread of depths, on a
+// black body: four given were fitted as three.
+TEST(RealisticCurves, AGivenCountKeepsItsPeaksWithAnOrderModel)
+{
+    const MeasuredCase quartz{
+        "quartz", {{383, 0.97, 20000, 0.005}, {598, 1.6, 6000, 0.02}, {648, 1.75, 9000, 0.02}}, 4000, 30, 0.3, 8};
+    FitInput in = measured(quartz);
+    in.model = PeakModel::GeneralOrder;
+    in.automaticModel = false;
+    in.peakCount = 4;
+    EXPECT_EQ(fitCurve(in).peaks.size(), 4u);
 }
 
 // A curve with no peak, the dark counts and a black body's rise, is background alone.
