@@ -35,6 +35,12 @@ CurveLayout layoutOf(const Prepared& p, const Configuration& c)
     return layout;
 }
 
+bool sameFit(const Trial& a, const Trial& b)
+{
+    return a.config.models == b.config.models && a.config.background == b.config.background &&
+           a.config.box.values == b.config.box.values;
+}
+
 void announce(const Prepared& p, FitStage stage, int peakCount)
 {
     p.step.stage = stage;

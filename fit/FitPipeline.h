@@ -72,6 +72,9 @@ struct Trial {
 
 bool hasValue(const std::optional<double>& v);
 
+// The same peaks and background with the same values, to the last bit.
+bool sameFit(const Trial& a, const Trial& b);
+
 // 6 significant digits: number(0.000123456789) -> "0.000123457".
 std::string number(double v);
 // peakLabel(0) -> "peak 1".

@@ -34,12 +34,6 @@ std::shared_ptr<OrderCache> emptyOrderCache()
 
 namespace {
 
-bool sameFit(const Trial& a, const Trial& b)
-{
-    return a.config.models == b.config.models && a.config.background == b.config.background &&
-           a.config.box.values == b.config.box.values;
-}
-
 // The steps cached for p's model; null where p keeps none. A fit's order choices run one
 // at a time.
 std::vector<OrderCache::Step>* orderSteps(const Prepared& p)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "CountChoice.h"
 #include "FirstOrderLimit.h"
@@ -30,16 +31,20 @@ constexpr std::size_t kTrialsWhereNothingGained = 2;
 
 } // namespace
 
-// A ladder's counts below its lowest seed are the same in every ladder of the curve with
-// the same starts and set-up: a given count's answer holds the one a count fewer would get
-// (Fit.cpp), whose ladder climbs the same counts below its seeds.
+// A ladder's count is the same in every ladder of the curve with the same starts and
+// set-up whose count below is the same, but for its seed: a given count's answer holds the
+// one a count fewer would get (Fit.cpp), whose ladder climbs the same counts below its
+// seeds and the same way to them.
 struct LadderCacheEntry {
     PeakModel model;
     BackgroundKind background;
     int lowest, restarts;
     std::size_t trials;
     std::vector<PeakGuess> guesses;
-    std::vector<Trial> fits; // from `lowest` peaks up, unseeded
+    // From `lowest` peaks up: the count's best before its seed, from the count below as
+    // fitted before; and the count as fitted where no seed beat it, none where one did.
+    std::vector<Trial> climbed;
+    std::vector<std::optional<Trial>> fits;
 };
 
 struct LadderCache {
@@ -77,7 +82,7 @@ PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
             memo_ = e.get();
     if (!memo_) {
         p.ladders->entries.push_back(std::make_unique<LadderCacheEntry>(
-            LadderCacheEntry{p.input->model, background, lowest, restarts, trials, guesses_, {}}));
+            LadderCacheEntry{p.input->model, background, lowest, restarts, trials, guesses_, {}, {}}));
         memo_ = p.ladders->entries.back().get();
     }
 }
@@ -91,17 +96,24 @@ const Trial& PeakLadder::at(int count)
     while (lowest_ + static_cast<int>(best_.size()) <= count) {
         const std::size_t k = best_.size();
         const int n = lowest_ + static_cast<int>(k);
-        // Below every seed, the count is the cached one (LadderCache).
-        const bool unseeded = memo_ && std::none_of(seeds_.begin(), seeds_.end(), [n](const Trial& s) {
-                                  return static_cast<int>(s.config.models.size()) <= n;
-                              });
-        if (unseeded && k < memo_->fits.size()) {
-            best_.push_back(memo_->fits[k]);
-            continue;
+        // From the cached count below, the count's climb is the cached one (LadderCache).
+        const bool fromCached = memo_ && (k == 0 || (k <= memo_->fits.size() && memo_->fits[k - 1] &&
+                                                     sameFit(best_.back(), *memo_->fits[k - 1])));
+        const bool cached = fromCached && k < memo_->climbed.size();
+        Trial climbed = cached ? memo_->climbed[k] : k == 0 ? first() : next(best_.back(), n);
+        const Trial* seed = betterSeed(climbed);
+        if (seed)
+            best_.push_back(settled(*seed));
+        else if (cached && memo_->fits[k])
+            best_.push_back(*memo_->fits[k]);
+        else
+            best_.push_back(settled(climbed));
+        if (fromCached && k == memo_->climbed.size()) {
+            memo_->climbed.push_back(std::move(climbed));
+            memo_->fits.emplace_back();
         }
-        best_.push_back(settled(seeded(k == 0 ? first() : next(best_.back(), n))));
-        if (unseeded && k == memo_->fits.size())
-            memo_->fits.push_back(best_.back());
+        if (fromCached && !seed && !memo_->fits[k])
+            memo_->fits[k] = best_.back();
     }
     return best_[static_cast<std::size_t>(count - lowest_)];
 }
@@ -120,12 +132,12 @@ void PeakLadder::seed(Trial t)
     seeds_.push_back(std::move(t));
 }
 
-Trial PeakLadder::seeded(Trial t) const
+const Trial* PeakLadder::betterSeed(const Trial& t) const
 {
     for (const Trial& s : seeds_)
         if (s.config.models.size() == t.config.models.size() && s.squares < t.squares)
-            return s;
-    return t;
+            return &s;
+    return nullptr;
 }
 
 Trial PeakLadder::first()

@@ -57,7 +57,8 @@ public:
 private:
     Trial first();
     Trial next(const Trial& below, int count);
-    Trial seeded(Trial t) const;
+    // The seed of t's count where it fits better than t, null where none does.
+    const Trial* betterSeed(const Trial& t) const;
 
     const Prepared& p_;
     std::vector<PeakGuess> guesses_; // in falling height
