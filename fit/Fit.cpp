@@ -94,11 +94,11 @@ std::optional<Trial> answerBelow(const Prepared& p, const std::vector<PeakGuess>
 // A given count's answer is never worse than the one a count fewer gets (Σ w²r² and the
 // FOM on every reading): the count's own fit or that answer with one peak more
 // (OnePeakMore.h), whichever is no worse and of the lesser FOM; where the count's own fit
-// is worse, the other is restarted as it was where that is no worse (a peak of no height
-// jittered into one that fits). The two counts' searches differ
-// (each ladder seeded from the chain down to its own count, the order and background
-// chosen at it): flint tl05 fitted four peaks at 2.35 % and five at 2.80 %, and 17 of the
-// 140 steps from one to six peaks on the flint records fitted worse.
+// is worse, the other is restarted as an answer is, where that is no worse (a peak of no
+// height jittered into one that fits). The two counts' searches differ (each ladder
+// seeded from the chain down to its own count, the order and background chosen at it):
+// flint tl05 fitted four peaks at 2.35 % and five at 2.80 %, and 17 of the 140 steps from
+// one to six peaks on the flint records fitted worse.
 Trial noWorseThanBelow(const Prepared& p, const std::vector<PeakGuess>& guesses, Trial own)
 {
     if (exact(own, p.data))
