@@ -4,7 +4,9 @@ of a few): ten curves of about 250 readings with 4 to 9 overlapping peaks (five 
 look like LiF:Mg,Ti, tld-like.py, and five made to look measured, measured-like.py), count
 and background automatic, in one call; one curve of 1000 readings (measured-like.py 1000 7);
 one salt-like curve of 1000 readings with four peaks of general order (materials-like.py
-salt 1 1000); and, given a folder, its first ten files in one call.
+salt 1 1000); the five LiF-like curves with nine peaks given (where each count's answer
+is held to be no worse than the one a count fewer gets); and, given a folder, its first
+ten files in one call.
 
     bench/fit/speed.py build/tsccurve [--cores 0,1] [--runs 3] [FOLDER [fit options …]]
 
@@ -77,6 +79,8 @@ def main():
             write(ten[-1], 'measured-like.py', 250, seed)
         summary('ten curves of ~250 readings, 4-9 peaks, one call',
                 *timed(prefix, program, ten, ['--beta', '60'], runs))
+        summary('the five LiF-like curves, nine peaks given, one call',
+                *timed(prefix, program, ten[:5], ['--beta', '60', '--peaks', '9'], runs))
         long = os.path.join(folder, 'measured-1000.csv')
         write(long, 'measured-like.py', 1000, 7)
         summary('1000 readings, 4 peaks', *timed(prefix, program, [long], ['--beta', '60'], runs))
