@@ -126,8 +126,6 @@ Answer answerOf(const Prepared& p, const std::vector<PeakGuess>& guesses)
     CountChoice choice = choosePeakCount(p, guesses);
     if (choice.trial.summary.failed)
         throw FitError(unevaluableStarts(input));
-    // The answer to the end, restarted once more from jittered values, then (when the
-    // search ran on a coarser curve) on every reading.
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
     Trial trial = finished(p, choice.trial, choice.chosen);
     if (trial.summary.failed)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fit/ChenPeakShape.h"
+#include "fit/CurveCache.h"
 #include "fit/CurveModel.h"
 #include "fit/CurveSolver.h"
 #include "fit/FitTypes.h"
@@ -21,10 +22,10 @@ inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr int kMaxPeakCount = 15;
 
 // Everything about the input that the fits share.
-struct DictionaryCache; // PeakDictionary.h
-struct ChainCache;      // PeakPruning.h
-struct LadderCache;     // PeakLadder.h
-struct OrderCache;      // OrderChoice.h
+struct DictionaryEntry; // PeakDictionary.h
+struct ChainEntry;      // PeakPruning.h
+struct LadderEntry;     // PeakLadder.h
+struct OrderEntry;      // OrderChoice.h
 
 struct Prepared {
     const FitInput* input = nullptr;
@@ -44,13 +45,13 @@ struct Prepared {
     mutable FitProgressStep step; // where the fit is, for input->progress
     mutable int iterations = 0;   // solver iterations, every solve of the fit together
     // The dictionary peaks once laid along the coarse readings, shared by the copies.
-    std::shared_ptr<DictionaryCache> dictionaries;
+    std::shared_ptr<CurveCache<DictionaryEntry>> dictionaries;
     // The chains' steps down from every peak the curve shows, shared by the copies.
-    std::shared_ptr<ChainCache> chains;
+    std::shared_ptr<CurveCache<ChainEntry>> chains;
     // The ladders' counts below their seeds, shared by the copies.
-    std::shared_ptr<LadderCache> ladders;
+    std::shared_ptr<CurveCache<LadderEntry>> ladders;
     // The given counts' order choices from the fewest peaks up, shared by the copies.
-    std::shared_ptr<OrderCache> orders;
+    std::shared_ptr<CurveCache<OrderEntry>> orders;
 };
 
 struct Configuration {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 #include "FirstOrderLimit.h"
 #include "OnePeakMore.h"
@@ -17,40 +16,33 @@ namespace tsc::fit {
 // The given count's answers from the fewest peaks up are the same in every run of the curve
 // whose fits are the same so far: a given count's answer holds the one a count fewer would
 // get (Fit.cpp), whose ladder below its seeds is the same.
-struct OrderCache {
+struct OrderEntry {
     struct Step {
         Trial fit;    // the count's fit the order was chosen for
         Trial answer; // the answer at that count
     };
-    std::mutex mutex;
-    // Per model, the steps of the first run (its entries stay where they are once made).
-    std::vector<std::pair<PeakModel, std::unique_ptr<std::vector<Step>>>> runs;
+    PeakModel model;
+    std::vector<Step> steps; // of the first run, from the fewest peaks up
 };
 
-std::shared_ptr<OrderCache> emptyOrderCache()
+std::shared_ptr<CurveCache<OrderEntry>> emptyOrderCache()
 {
-    return std::make_shared<OrderCache>();
+    return std::make_shared<CurveCache<OrderEntry>>();
 }
 
 namespace {
 
 // The steps cached for p's model; null where p keeps none. A fit's order choices run one
 // at a time.
-std::vector<OrderCache::Step>* orderSteps(const Prepared& p)
+std::vector<OrderEntry::Step>* orderSteps(const Prepared& p)
 {
     if (!p.orders)
         return nullptr;
-    const std::lock_guard<std::mutex> lock(p.orders->mutex);
-    for (auto& [model, steps] : p.orders->runs)
-        if (model == p.input->model)
-            return steps.get();
-    p.orders->runs.emplace_back(p.input->model, std::make_unique<std::vector<OrderCache::Step>>());
-    return p.orders->runs.back().second.get();
+    return &p.orders
+                ->entry([&](const OrderEntry& e) { return e.model == p.input->model; },
+                        [&] { return OrderEntry{p.input->model, {}}; })
+                .steps;
 }
-
-} // namespace
-
-namespace {
 
 // Solved on the coarse curve to the end, the orders at the first-order end made first order.
 Trial settledSolve(const Prepared& p, Configuration c)
@@ -187,35 +179,26 @@ CountChoice withOrderGiven(const Prepared& p, CountChoice choice)
     choice.fewerPeaks.clear();
     fits.push_back(choice.trial);
     // As far as the fits are a run's before (the ladder's below its seeds), so are the
-    // answers (OrderCache).
-    std::vector<OrderCache::Step>* memo = orderSteps(p);
+    // answers (OrderEntry).
+    std::vector<OrderEntry::Step>* memo = orderSteps(p);
     std::size_t i = 0;
     Trial answer;
     for (; memo && i < fits.size() && i < memo->size() && sameFit((*memo)[i].fit, fits[i]); ++i)
         answer = (*memo)[i].answer;
     const bool extending = memo && i == memo->size();
     for (; i < fits.size(); ++i) {
-        const auto remember = [&] {
-            if (extending)
-                memo->push_back({fits[i], answer});
-        };
-        if (i == 0) {
-            answer = orderChosenAt(p, fits.front());
-            remember();
-            continue;
-        }
         Trial own = orderChosenAt(p, fits[i]);
         // A first-order answer below is the ladder's, which the count's own holds.
-        const bool freedBelow = std::any_of(answer.config.models.begin(), answer.config.models.end(),
-                                            [](PeakModel m) { return m != PeakModel::FirstOrder; });
-        if (!freedBelow) {
+        const bool freedBelow = i > 0 && std::any_of(answer.config.models.begin(), answer.config.models.end(),
+                                                     [](PeakModel m) { return m != PeakModel::FirstOrder; });
+        if (freedBelow) {
+            Trial more = onePeakMore(p, answer, p.coarse);
+            answer = more.squares < own.squares ? std::move(more) : std::move(own);
+        } else {
             answer = std::move(own);
-            remember();
-            continue;
         }
-        Trial more = onePeakMore(p, answer, p.coarse);
-        answer = more.squares < own.squares ? std::move(more) : std::move(own);
-        remember();
+        if (extending)
+            memo->push_back({fits[i], answer});
     }
     choice.trial = std::move(answer);
     return choice;

@@ -54,6 +54,6 @@ CountChoice withOrderChosen(const Prepared& p, CountChoice choice);
 
 // The given counts' order choices from the fewest peaks up, kept for the fits of one curve
 // (prepareCurve() makes the cache, shared by the copies of Prepared).
-std::shared_ptr<OrderCache> emptyOrderCache();
+std::shared_ptr<CurveCache<OrderEntry>> emptyOrderCache();
 
 } // namespace tsc::fit

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "FrequencyParameter.h"
@@ -15,18 +14,14 @@ struct DictionaryPeak {
     std::vector<double> values;
 };
 
-struct DictionaryCache {
-    struct Entry {
-        int temperatures, frequencies;
-        std::vector<DictionaryPeak> peaks;
-    };
-    std::mutex mutex;
-    std::vector<std::unique_ptr<Entry>> entries; // an entry stays where it is once made
+struct DictionaryEntry {
+    int temperatures, frequencies;
+    std::vector<DictionaryPeak> peaks;
 };
 
-std::shared_ptr<DictionaryCache> emptyDictionaryCache()
+std::shared_ptr<CurveCache<DictionaryEntry>> emptyDictionaryCache()
 {
-    return std::make_shared<DictionaryCache>();
+    return std::make_shared<CurveCache<DictionaryEntry>>();
 }
 
 namespace {
@@ -64,16 +59,14 @@ void forEachDictionaryPeak(const Prepared& p, int temperatures, int frequencies,
     const std::vector<DictionaryPeak>* peaks = nullptr;
     std::vector<DictionaryPeak> own;
     if (p.dictionaries) {
-        DictionaryCache& cache = *p.dictionaries;
-        const std::lock_guard<std::mutex> lock(cache.mutex);
-        for (const auto& e : cache.entries)
-            if (e->temperatures == temperatures && e->frequencies == frequencies)
-                peaks = &e->peaks;
-        if (!peaks) {
-            cache.entries.push_back(std::make_unique<DictionaryCache::Entry>(
-                DictionaryCache::Entry{temperatures, frequencies, laidPeaks(p, temperatures, frequencies)}));
-            peaks = &cache.entries.back()->peaks;
-        }
+        peaks = &p.dictionaries
+                     ->entry([&](const DictionaryEntry& e) {
+                         return e.temperatures == temperatures && e.frequencies == frequencies;
+                     },
+                     [&] {
+                         return DictionaryEntry{temperatures, frequencies, laidPeaks(p, temperatures, frequencies)};
+                     })
+                     .peaks;
     } else {
         own = laidPeaks(p, temperatures, frequencies);
         peaks = &own;

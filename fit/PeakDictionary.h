@@ -20,6 +20,6 @@ using DictionaryVisit =
 
 void forEachDictionaryPeak(const Prepared& p, int temperatures, int frequencies, const DictionaryVisit& visit);
 
-std::shared_ptr<DictionaryCache> emptyDictionaryCache();
+std::shared_ptr<CurveCache<DictionaryEntry>> emptyDictionaryCache();
 
 } // namespace tsc::fit

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "CountChoice.h"
@@ -35,7 +34,7 @@ constexpr std::size_t kTrialsWhereNothingGained = 2;
 // set-up whose count below is the same, but for its seed: a given count's answer holds the
 // one a count fewer would get (Fit.cpp), whose ladder climbs the same counts below its
 // seeds and the same way to them.
-struct LadderCacheEntry {
+struct LadderEntry {
     PeakModel model;
     BackgroundKind background;
     int lowest, restarts;
@@ -47,14 +46,9 @@ struct LadderCacheEntry {
     std::vector<std::optional<Trial>> fits;
 };
 
-struct LadderCache {
-    std::mutex mutex;
-    std::vector<std::unique_ptr<LadderCacheEntry>> entries; // an entry stays where it is once made
-};
-
-std::shared_ptr<LadderCache> emptyLadderCache()
+std::shared_ptr<CurveCache<LadderEntry>> emptyLadderCache()
 {
-    return std::make_shared<LadderCache>();
+    return std::make_shared<CurveCache<LadderEntry>>();
 }
 
 namespace {
@@ -73,18 +67,13 @@ PeakLadder::PeakLadder(const Prepared& p, std::vector<PeakGuess> guesses,
     : p_(p), guesses_(std::move(guesses)), background_(background), lowest_(lowest),
       restarts_(restarts), trials_(trials)
 {
-    if (!p.ladders)
-        return;
-    const std::lock_guard<std::mutex> lock(p.ladders->mutex);
-    for (const auto& e : p.ladders->entries)
-        if (e->model == p.input->model && e->background == background && e->lowest == lowest &&
-            e->restarts == restarts && e->trials == trials && sameGuesses(e->guesses, guesses_))
-            memo_ = e.get();
-    if (!memo_) {
-        p.ladders->entries.push_back(std::make_unique<LadderCacheEntry>(
-            LadderCacheEntry{p.input->model, background, lowest, restarts, trials, guesses_, {}, {}}));
-        memo_ = p.ladders->entries.back().get();
-    }
+    if (p.ladders)
+        memo_ = &p.ladders->entry(
+            [&](const LadderEntry& e) {
+                return e.model == p.input->model && e.background == background && e.lowest == lowest &&
+                       e.restarts == restarts && e.trials == trials && sameGuesses(e.guesses, guesses_);
+            },
+            [&] { return LadderEntry{p.input->model, background, lowest, restarts, trials, guesses_, {}, {}}; });
 }
 
 const Trial& PeakLadder::at(int count)
@@ -96,7 +85,7 @@ const Trial& PeakLadder::at(int count)
     while (lowest_ + static_cast<int>(best_.size()) <= count) {
         const std::size_t k = best_.size();
         const int n = lowest_ + static_cast<int>(k);
-        // From the cached count below, the count's climb is the cached one (LadderCache).
+        // From the cached count below, the count's climb is the cached one (LadderEntry).
         const bool fromCached = memo_ && (k == 0 || (k <= memo_->fits.size() && memo_->fits[k - 1] &&
                                                      sameFit(best_.back(), *memo_->fits[k - 1])));
         const bool cached = fromCached && k < memo_->climbed.size();

@@ -25,8 +25,6 @@
 
 namespace tsc::fit {
 
-struct LadderCacheEntry;
-
 // How many of a count's starts go on from the screen to a trial's iterations. With the
 // count given, the ladder's fit is the answer: one trial took the worst FOM of ten
 // LiF-like curves with nine peaks given (no window) from 1.15 % to 1.31 %. On the climb of
@@ -68,11 +66,11 @@ private:
     std::size_t trials_;
     std::deque<Trial> best_; // best_[k]: lowest_ + k peaks; at()'s references stay valid
     std::vector<Trial> seeds_;
-    LadderCacheEntry* memo_ = nullptr; // the curve's cached counts of this ladder
+    LadderEntry* memo_ = nullptr; // the curve's cached counts of this ladder
 };
 
 // The ladders' counts below their seeds, kept for the fits of one curve (prepareCurve()
 // makes the cache, shared by the copies of Prepared).
-std::shared_ptr<LadderCache> emptyLadderCache();
+std::shared_ptr<CurveCache<LadderEntry>> emptyLadderCache();
 
 } // namespace tsc::fit

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "FirstOrderLimit.h"
@@ -60,39 +59,29 @@ constexpr int kTopDownBelow = 2;
 // count (a trial's iterations each, the way down chosen by the step's flaws alone): a
 // given count's answer holds the one a count fewer would get (Fit.cpp), whose chain goes
 // the same way down for as long.
-struct ChainCache {
-    struct Entry {
-        PeakModel model;
-        BackgroundKind background;
-        std::vector<Trial> steps; // the chain's fits at a trial's iterations, falling in count
-        bool ended = false;       // none follows the last of them
-    };
-    std::mutex mutex;
-    std::vector<std::unique_ptr<Entry>> entries; // an entry stays where it is once made
+struct ChainEntry {
+    PeakModel model;
+    BackgroundKind background;
+    std::vector<Trial> steps; // the chain's fits at a trial's iterations, falling in count
+    bool ended = false;       // none follows the last of them
 };
 
-std::shared_ptr<ChainCache> emptyChainCache()
+std::shared_ptr<CurveCache<ChainEntry>> emptyChainCache()
 {
-    return std::make_shared<ChainCache>();
+    return std::make_shared<CurveCache<ChainEntry>>();
 }
 
 namespace {
 
 // The steps of p's chains with this background so far; null where p keeps none. A fit's
 // chains run one at a time.
-ChainCache::Entry* chainSteps(const Prepared& p, BackgroundKind background)
+ChainEntry* chainSteps(const Prepared& p, BackgroundKind background)
 {
     if (!p.chains)
         return nullptr;
-    const std::lock_guard<std::mutex> lock(p.chains->mutex);
-    for (const auto& e : p.chains->entries)
-        if (e->model == p.input->model && e->background == background)
-            return e.get();
-    p.chains->entries.push_back(std::make_unique<ChainCache::Entry>());
-    ChainCache::Entry& e = *p.chains->entries.back();
-    e.model = p.input->model;
-    e.background = background;
-    return &e;
+    return &p.chains->entry(
+        [&](const ChainEntry& e) { return e.model == p.input->model && e.background == background; },
+        [&] { return ChainEntry{p.input->model, background, {}, false}; });
 }
 
 } // namespace
@@ -161,8 +150,8 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
         return static_cast<int>(n) > highest ? kTrialIterations : p.input->maxIterations;
     };
     // Where the chain starts above the highest count, its steps down to it are the cached
-    // ones (ChainCache), `step` the index of t among them.
-    ChainCache::Entry* memo = static_cast<int>(sparse.size()) > highest ? chainSteps(p, background) : nullptr;
+    // ones (ChainEntry), `step` the index of t among them.
+    ChainEntry* memo = static_cast<int>(sparse.size()) > highest ? chainSteps(p, background) : nullptr;
     std::size_t step = 0;
     Trial t;
     if (memo && !memo->steps.empty()) {

@@ -60,6 +60,6 @@ std::vector<PrunedFit> topDown(const Prepared& p, BackgroundKind background, int
 
 // The chains' steps above the counts they solve to the end, kept for the fits of one curve
 // (prepareCurve() makes the cache, shared by the copies of Prepared).
-std::shared_ptr<ChainCache> emptyChainCache();
+std::shared_ptr<CurveCache<ChainEntry>> emptyChainCache();
 
 } // namespace tsc::fit

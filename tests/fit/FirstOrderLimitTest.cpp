@@ -19,24 +19,12 @@
 namespace tsc::fit {
 namespace {
 
-const double kEvTool = 1.38e-23 / 1.602e-19;
-
 const std::vector<Trap> kTwo = {{400, 1.1, 3000}, {460, 1.4, 5000}};
 
-// 1.2 K readings from 300 K at 1 K/s of first-order peaks, with a little alternating noise.
+// 201 readings of first-order peaks, fitted as `model`.
 FitInput curveOf(PeakModel model)
 {
-    FitInput in;
-    for (int i = 0; i < 201; ++i) {
-        const double T = 300 + 1.2 * i;
-        double mean = i % 2 ? 3 : -3;
-        for (const Trap& t : kTwo)
-            mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.height, t.Et, 1, 300, kEvTool).value(T);
-        in.T.push_back(T);
-        in.I.push_back(mean);
-    }
-    in.betaKPerMin = 60;
-    in.nuRange = FrequencyWindow{};
+    FitInput in = trapCurve(kTwo, 201);
     in.model = model;
     return in;
 }

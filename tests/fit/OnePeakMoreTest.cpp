@@ -8,7 +8,6 @@
 
 #include "fit/OnePeakMore.h"
 #include "fit/ParameterBounds.h"
-#include "fit/PeakModel.h"
 #include "fit/PreparedCurve.h"
 #include "fit/Refinement.h"
 #include "fit/Starts.h"
@@ -17,25 +16,11 @@
 namespace tsc::fit {
 namespace {
 
-const double kEvTool = 1.38e-23 / 1.602e-19;
-
 const std::vector<Trap> kTwo = {{400, 1.1, 3000}, {460, 1.4, 5000}};
 
-// 1.2 K readings from 300 K at 1 K/s of two first-order peaks, with a little alternating noise.
 FitInput twoPeaks()
 {
-    FitInput in;
-    for (int i = 0; i < 201; ++i) {
-        const double T = 300 + 1.2 * i;
-        double mean = i % 2 ? 3 : -3;
-        for (const Trap& t : kTwo)
-            mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.height, t.Et, 1, 300, kEvTool).value(T);
-        in.T.push_back(T);
-        in.I.push_back(mean);
-    }
-    in.betaKPerMin = 60;
-    in.nuRange = FrequencyWindow{};
-    return in;
+    return trapCurve(kTwo, 201);
 }
 
 Trial fitted(const Prepared& p, const std::vector<Trap>& traps)

@@ -9,7 +9,6 @@
 
 #include "fit/FrequencyParameter.h"
 #include "fit/ParameterBounds.h"
-#include "fit/PeakModel.h"
 #include "fit/Plausibility.h"
 #include "fit/PreparedCurve.h"
 #include "TrapGuesses.h"
@@ -17,26 +16,11 @@
 namespace tsc::fit {
 namespace {
 
-const double kEvTool = 1.38e-23 / 1.602e-19;
-
 const std::vector<Trap> kThree = {{400, 1.1, 3000}, {445, 1.3, 5000}, {500, 1.5, 2000}};
 
-// 1.2 K readings from 300 K at 1 K/s, with a little alternating noise so that the noise
-// the data show is not zero.
 FitInput curveOf(const std::vector<Trap>& traps)
 {
-    FitInput in;
-    for (int i = 0; i < 251; ++i) {
-        const double T = 300 + 1.2 * i;
-        double mean = 20 + (i % 2 ? 3 : -3);
-        for (const Trap& t : traps)
-            mean += PeakCurve<double>(PeakModel::FirstOrder, t.Tm, t.height, t.Et, 1, 300, kEvTool).value(T);
-        in.T.push_back(T);
-        in.I.push_back(mean);
-    }
-    in.betaKPerMin = 60;
-    in.nuRange = FrequencyWindow{};
-    return in;
+    return trapCurve(traps, 251, 20);
 }
 
 Trial trialOf(const Prepared& p, const std::vector<Trap>& traps)
