@@ -46,28 +46,37 @@ BackgroundKind ladderBackground(const FitInput& in)
                    peaks + ", " + implausiblePeak(p, best));
 }
 
-// With an automatic background, the chosen peaks fitted with each kind; the least
-// criterion among the plausible decides.
+// With an automatic background, the chosen peaks fitted with each kind, each solved to
+// the end but the ladder's own fit: the least criterion among the plausible decides. The
+// kinds are screened at a few iterations, the fit's own kind (the ladder's, or a simpler
+// one the chain took) and the ladder's passing without the test there; solved to the
+// end, a kind may take a peak onto a bound (a constant under two overlapping peaks, one of
+// them then a needle against the window), and it is judged as it ends.
 CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKind background)
 {
     const FitInput& in = *p.input;
-    if (in.automaticBackground) {
-        Trial chosen = choice.trial;
-        double chosenValue = kInf;
-        for (BackgroundKind kind : kBackgrounds) {
-            if (kind == BackgroundKind::None && chosen.config.models.empty())
-                continue;
-            Trial t = withBackground(p, choice.trial, kind);
-            const double value = criterionOf(p, t);
-            if (value < chosenValue && (kind == background || plausible(p, t))) {
-                chosen = std::move(t);
-                chosenValue = value;
-            }
+    if (!in.automaticBackground)
+        return choice;
+    const BackgroundKind own = choice.trial.config.background;
+    const bool wasPlausible = plausible(p, choice.trial);
+    std::optional<Trial> best;
+    double bestValue = kInf;
+    for (BackgroundKind kind : kBackgrounds) {
+        if (kind == BackgroundKind::None && choice.trial.config.models.empty())
+            continue;
+        Trial t = withBackground(p, choice.trial, kind);
+        if (!(kind == own || kind == background || plausible(p, t)))
+            continue;
+        if (!(kind == background && kind == own))
+            t = solve(p, std::move(t.config), p.coarse, in.maxIterations);
+        const double value = criterionOf(p, t);
+        if ((!best || value < bestValue) && (!wasPlausible || plausible(p, t))) {
+            best = std::move(t);
+            bestValue = value;
         }
-        if (chosen.config.background != background)
-            chosen = solve(p, std::move(chosen.config), p.coarse, in.maxIterations);
-        choice.trial = std::move(chosen);
     }
+    if (best)
+        choice.trial = std::move(*best);
     return choice;
 }
 
@@ -264,8 +273,15 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         const auto leftToChain = [&] { return setups == 0 && chosen >= 0 && refusedInARow == kRefusedInARow; };
         for (int n = lowest + 1; n <= highest && misses < 2 && !leftToChain() && !exact(ladder.at(n - 1), p.coarse); ++n) {
             const Trial& t = ladder.at(n);
-            const PeakFlaw flaw = flawOf(p, t);
-            record(n, t, flaw);
+            PeakFlaw flaw = flawOf(p, t);
+            // Peaks the exponential's freedom leaves unpinned may stand on a simpler
+            // background, as in the chain down.
+            std::optional<Trial> simpler = simplerBackground(p, t, flaw);
+            if (simpler) {
+                alternatives.push_back(std::move(*simpler));
+                flaw = PeakFlaw{};
+            }
+            record(n, simpler ? alternatives.back() : t, flaw);
             refusedInARow = flaw.reason.empty() ? 0 : refusedInARow + 1;
             // Once a count with peaks stands, two more that do not beat it end the climb;
             // before, two that do not improve the fit materially.

@@ -9,6 +9,7 @@
 #include <ceres/ceres.h>
 #include <glog/logging.h>
 
+#include "BoxLevenbergMarquardt.h"
 #include "FrequencyParameter.h"
 #include "PeakDerivatives.h"
 
@@ -49,6 +50,76 @@ bool valuesAgree(const CurveLayout& layout)
     return !(layout.channel == ChannelMode::ChannelMean && layout.background == BackgroundKind::Exponential);
 }
 
+// Where one block's weighted derivatives by its free parameters go: row i at
+// base + stride·i.
+struct JacobianTarget {
+    double* base = nullptr;
+    std::size_t stride = 0;
+};
+
+// The parameters in the flat layout, each peak's contribution and its derivatives by all
+// its parameters; kept from call to call, which are one at a time.
+struct CurveWork {
+    std::vector<double> theta;
+    std::vector<double> part;
+    std::vector<double> full;
+};
+
+// The weighted residuals at the blocks' free values `parameters[b]` (the fixed ones from
+// work.theta), and where `targets` is not null each block's derivatives into its target (a
+// null base: none for that block); false where a residual is not finite.
+bool evaluateCurve(const CurveLayout& layout, const CurveData& data, const std::vector<SolverBlock>& blocks,
+                   double const* const* parameters, double* residuals, const JacobianTarget* targets,
+                   CurveWork& work)
+{
+    const std::size_t n = data.size();
+    std::fill(residuals, residuals + n, 0.0);
+    work.part.resize(n);
+    const int peaks = layout.peakCount();
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const SolverBlock& block = blocks[b];
+        const auto width = static_cast<std::size_t>(block.width);
+        double* theta = &work.theta[static_cast<std::size_t>(block.offset)];
+        if (block.whole() || block.free.empty())
+            std::copy(parameters[b], parameters[b] + width, theta);
+        else
+            for (std::size_t c = 0; c < block.free.size(); ++c)
+                theta[block.free[c]] = parameters[b][c];
+        double* jac = targets ? targets[b].base : nullptr;
+        const std::size_t stride = targets ? targets[b].stride : 0;
+        // A block free whole whose rows are its own takes its derivatives straight in.
+        const bool direct = jac && block.whole() && stride == width;
+        if (jac && !direct)
+            work.full.resize(n * width);
+        double* full = direct ? jac : jac ? work.full.data() : nullptr;
+        if (static_cast<int>(b) < peaks)
+            peakContribution(layout, data, static_cast<int>(b), theta, work.part.data(), full);
+        else
+            backgroundContribution(layout, data, theta, work.part.data(), full);
+        for (std::size_t i = 0; i < n; ++i)
+            residuals[i] += work.part[i];
+        if (!jac)
+            continue;
+        // The weighted derivatives by the block's free parameters, row by row.
+        const std::size_t m = block.free.size();
+        if (direct) {
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t c = 0; c < m; ++c)
+                    jac[m * i + c] *= data.w[i];
+            continue;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < m; ++c)
+                jac[stride * i + c] = full[width * i + static_cast<std::size_t>(block.free[c])] * data.w[i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        residuals[i] = data.w[i] * (residuals[i] - data.y[i]);
+        if (!std::isfinite(residuals[i]))
+            return false;
+    }
+    return true;
+}
+
 // One residual block for the whole curve, one parameter block per peak and one for the
 // background: each peak's derivatives come from its own 4-wide Jets or by hand.
 class CurveCost final : public ceres::CostFunction {
@@ -56,9 +127,9 @@ public:
     // `fixedValues` gives the parameters the blocks leave out.
     CurveCost(const CurveLayout& layout, const CurveData& data, const std::vector<SolverBlock>& blocks,
               const std::vector<double>& fixedValues)
-        : layout_(layout), data_(data), blocks_(blocks), valuesAgree_(valuesAgree(layout)),
-          theta_(fixedValues)
+        : layout_(layout), data_(data), blocks_(blocks), valuesAgree_(valuesAgree(layout))
     {
+        work_.theta = fixedValues;
         set_num_residuals(static_cast<int>(data.size()));
         for (const SolverBlock& b : blocks)
             mutable_parameter_block_sizes()->push_back(b.whole() || b.free.empty()
@@ -129,62 +200,19 @@ private:
 
     bool evaluate(double const* const* parameters, double* residuals, double** jacobians) const
     {
-        const std::size_t n = data_.size();
-        std::fill(residuals, residuals + n, 0.0);
-        part_.resize(n);
-        const int peaks = layout_.peakCount();
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const SolverBlock& block = blocks_[b];
-            const auto width = static_cast<std::size_t>(block.width);
-            double* theta = &theta_[static_cast<std::size_t>(block.offset)];
-            if (block.whole() || block.free.empty())
-                std::copy(parameters[b], parameters[b] + width, theta);
-            else
-                for (std::size_t c = 0; c < block.free.size(); ++c)
-                    theta[block.free[c]] = parameters[b][c];
-            double* jac = jacobians ? jacobians[b] : nullptr;
-            // A block free whole takes its derivatives straight into the solver's rows.
-            const bool direct = jac && block.whole();
-            if (jac && !direct)
-                full_.resize(n * width);
-            double* full = direct ? jac : jac ? full_.data() : nullptr;
-            if (static_cast<int>(b) < peaks)
-                peakContribution(layout_, data_, static_cast<int>(b), theta, part_.data(), full);
-            else
-                backgroundContribution(layout_, data_, theta, part_.data(), full);
-            for (std::size_t i = 0; i < n; ++i)
-                residuals[i] += part_[i];
-            if (!jac)
-                continue;
-            // The weighted derivatives by the block's free parameters, row by row.
-            const std::size_t m = block.free.size();
-            if (direct) {
-                for (std::size_t i = 0; i < n; ++i)
-                    for (std::size_t c = 0; c < m; ++c)
-                        jac[m * i + c] *= data_.w[i];
-                continue;
-            }
-            for (std::size_t i = 0; i < n; ++i)
-                for (std::size_t c = 0; c < m; ++c)
-                    jac[m * i + c] = full[width * i + static_cast<std::size_t>(block.free[c])] * data_.w[i];
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            residuals[i] = data_.w[i] * (residuals[i] - data_.y[i]);
-            if (!std::isfinite(residuals[i]))
-                return false;
-        }
-        return true;
+        targets_.assign(blocks_.size(), JacobianTarget{});
+        for (std::size_t b = 0; jacobians && b < blocks_.size(); ++b)
+            targets_[b] = {jacobians[b], static_cast<std::size_t>(parameter_block_sizes()[b])};
+        return evaluateCurve(layout_, data_, blocks_, parameters, residuals, jacobians ? targets_.data() : nullptr,
+                             work_);
     }
 
     const CurveLayout& layout_;
     const CurveData& data_;
     const std::vector<SolverBlock>& blocks_;
     const bool valuesAgree_;
-    // The parameters in the flat layout, each peak's contribution and its derivatives by all
-    // its parameters; kept from call to call, which are one at a time.
-    mutable std::vector<double> theta_;
-    mutable std::vector<double> part_;
-    mutable std::vector<double> full_;
+    mutable CurveWork work_;
+    mutable std::vector<JacobianTarget> targets_;
     // The last evaluation with derivatives: where, whether it succeeded, what it gave.
     mutable std::vector<std::uint64_t> at_, knownAt_;
     mutable bool known_ = false, knownOk_ = false;
@@ -281,6 +309,70 @@ ParameterBox byFrequency(CurveLayout& layout, const ParameterBox& box, const Sol
     return work;
 }
 
+
+// The least-squares solve through solveInBox: the blocks' free values one after the
+// other, as Ceres lays them out.
+SolverSummary solvedInBox(const CurveLayout& layout, const CurveData& data, ParameterBox& box,
+                          const std::vector<SolverBlock>& blocks, const std::vector<double*>& pointers,
+                          const SolverOptions& options, ParameterBox& plainBox)
+{
+    std::vector<std::size_t> column(blocks.size(), 0);
+    std::vector<double> x, lower, upper;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        column[b] = x.size();
+        for (std::size_t c = 0; c < blocks[b].free.size(); ++c) {
+            const auto j = static_cast<std::size_t>(blocks[b].offset + blocks[b].free[c]);
+            x.push_back(box.values[j]);
+            lower.push_back(box.lower[j]);
+            upper.push_back(box.upper[j]);
+        }
+    }
+    const std::size_t m = x.size(), n = data.size();
+    CurveWork work;
+    work.theta = box.values;
+    std::vector<const double*> parameters(blocks.size());
+    std::vector<JacobianTarget> targets(blocks.size());
+    const BoxResiduals residuals = [&](const double* at, double* r, double* jacobian) {
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const bool none = blocks[b].free.empty();
+            parameters[b] = none ? pointers[b] : at + column[b];
+            targets[b] = {jacobian && !none ? jacobian + column[b] : nullptr, m};
+        }
+        return evaluateCurve(layout, data, blocks, parameters.data(), r, jacobian ? targets.data() : nullptr, work);
+    };
+    BoxOptions o;
+    o.maxIterations = options.maxIterations;
+    o.functionTolerance = options.functionTolerance;
+    o.cancel = options.cancel;
+    o.onIteration = options.onIteration;
+    const BoxSummary summary = solveInBox(residuals, n, x, lower, upper, o);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        for (std::size_t c = 0; c < blocks[b].free.size(); ++c)
+            box.values[static_cast<std::size_t>(blocks[b].offset + blocks[b].free[c])] = x[column[b] + c];
+    for (std::size_t p = 0; p < layout.logFrequency.size(); ++p) {
+        const std::size_t j = kPeakParameters * p;
+        if (layout.logFrequency[p])
+            box.values[j + kEt] = energyOfLogFrequency(box.values[j + kTm], box.values[j + kEt], layout.kEv);
+    }
+    plainBox.values = box.values;
+    SolverSummary out;
+    out.cost = summary.cost;
+    out.iterations = summary.iterations;
+    out.converged = summary.stop == BoxStop::Converged;
+    out.cancelled = summary.stop == BoxStop::Cancelled;
+    out.failed = summary.stop == BoxStop::NoStart;
+    switch (summary.stop) {
+    case BoxStop::Converged: out.message = "converged"; break;
+    case BoxStop::IterationLimit:
+        out.message = "stopped after " + std::to_string(summary.iterations) + " iterations without meeting its tolerances";
+        break;
+    case BoxStop::Cancelled: out.message = "cancelled"; break;
+    case BoxStop::NoStart: out.message = "the model could not be evaluated at the start"; break;
+    case BoxStop::NoStep: out.message = "the solver could not go on"; break;
+    }
+    return out;
+}
+
 } // namespace
 
 void boundBlock(ceres::Problem& problem, double* block, const ParameterBox& box, int offset,
@@ -329,6 +421,10 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     for (SolverBlock& b : blocks)
         pointers.push_back(b.whole() || b.free.empty() ? &box.values[static_cast<std::size_t>(b.offset)]
                                                        : b.values.data());
+    // Up to a few thousand readings through solveInBox, which holds two Jacobians and a
+    // scaled copy; beyond, Ceres's normal equations, which need no copy of it.
+    if (options.loss == Loss::LeastSquares && !options.throughCeres && data.size() <= kNormalEquationsFrom)
+        return solvedInBox(layout, data, box, blocks, pointers, options, plainBox);
     ceres::LossFunction* loss = options.loss == Loss::Robust
                                     ? new ceres::SoftLOneLoss(options.robustScale)
                                     : nullptr;

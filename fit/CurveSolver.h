@@ -1,6 +1,7 @@
 #pragma once
-// The least-squares fit of a CurveModel to its data through Ceres: every parameter
-// bounded, any of them fixed, residuals wᵢ·(ŷᵢ − yᵢ), plain or with a soft L1 loss.
+// The least-squares fit of a CurveModel to its data: every parameter bounded, any of them
+// fixed, residuals wᵢ·(ŷᵢ − yᵢ); plain squares through solveInBox (BoxLevenbergMarquardt.h),
+// a soft L1 loss through Ceres.
 
 #include <atomic>
 #include <functional>
@@ -38,12 +39,16 @@ struct SolverOptions {
     // Per peak, the window of L = ln(ν/β′ · 1 K) (FrequencyParameter.h): the solver then
     // moves L within it in place of E. Empty, or a NaN bound: E itself, in its own bounds.
     std::vector<std::pair<double, double>> logFrequencyBounds;
-    // Each step through the normal equations (Cholesky of JᵀJ) in place of QR on J: less
-    // work per step on a few hundred readings, at the square of J's condition number. For
-    // the short solves that only rank starts and counts: on an exact curve fitted with a
-    // peak more than it has (one of no height, whose columns vanish), the solve to the end
-    // found the exact fit through QR only.
+    // Through Ceres, each step through the normal equations (Cholesky of JᵀJ) in place of
+    // QR on J: less work per step on a few hundred readings, at the square of J's condition
+    // number. For the short solves that only rank starts and counts: on an exact curve
+    // fitted with a peak more than it has (one of no height, whose columns vanish), Ceres's
+    // solve to the end found the exact fit through QR only. (solveInBox always takes the
+    // normal equations, of the Jacobi-scaled J and damped.)
     bool normalEquations = false;
+    // The plain squares through Ceres's trust region too, as the robust loss always is: for
+    // the tests that hold solveInBox to Ceres's answers.
+    bool throughCeres = false;
     const std::atomic<bool>* cancel = nullptr; // ends the solve after the iteration it is set in
     std::function<void()> onIteration;          // after each iteration
 };
