@@ -23,6 +23,10 @@ constexpr double kLargestDiagonal = 1e32;
 // Steps in a row whose damped system has no solution, or whose model predicts no
 // decrease, before the solve gives up (Ceres's max_num_consecutive_invalid_steps).
 constexpr int kInvalidStepsInARow = 5;
+// Ceres's line search in a box: Armijo's sufficient decrease, its trials, its least step.
+constexpr double kSufficientDecrease = 1e-4;
+constexpr int kLineSearchTrials = 20;
+constexpr double kLeastStep = 1e-9;
 
 double clamped(double v, double lo, double hi)
 {
@@ -102,8 +106,9 @@ BoxSummary solveInBox(const BoxResiduals& residuals, std::size_t n, std::vector<
         }
         // The step projected into the box; the model's decrease is that of the step taken,
         // from the model's residuals as Ceres forms it (the normal equations' form loses its
-        // sign to rounding once the residuals are near nothing).
-        double predicted = 0, stepNorm = 0, xNorm = 0;
+        // sign to rounding once the residuals are near nothing). The slope, for the line
+        // search below, is that of the step before the box cut it.
+        double predicted = 0, stepNorm = 0, xNorm = 0, slope = 0;
         if (valid) {
             candidate = x;
             Eigen::VectorXd taken(f);
@@ -120,6 +125,7 @@ BoxSummary solveInBox(const BoxResiduals& residuals, std::size_t n, std::vector<
             xNorm = std::sqrt(xNorm);
             const Eigen::VectorXd model = Js * taken;
             predicted = -model.dot(r + 0.5 * model);
+            slope = gs.dot(step);
         }
         // A step too small to tell is the end, whatever rounding leaves of its model.
         if (valid && stepNorm <= options.parameterTolerance * (xNorm + options.parameterTolerance)) {
@@ -132,9 +138,47 @@ BoxSummary solveInBox(const BoxResiduals& residuals, std::size_t n, std::vector<
         bool taken = false;
         if (valid && predicted > 0) {
             invalid = 0;
-            const bool evaluated = residuals(candidate.data(), rc.data(), Jc.data()) && rc.allFinite() &&
-                                   Jc.allFinite();
-            const double candidateCost = evaluated ? 0.5 * rc.squaredNorm() : HUGE_VAL;
+            const auto costAt = [&](const std::vector<double>& at) {
+                const bool evaluated = residuals(at.data(), rc.data(), Jc.data()) && rc.allFinite() && Jc.allFinite();
+                return evaluated ? 0.5 * rc.squaredNorm() : HUGE_VAL;
+            };
+            double candidateCost = costAt(candidate);
+            // Where the step does not lower the cost enough (Armijo's condition on the
+            // slope of the step before the box cut it), a shorter one along the same
+            // projected path, as Ceres's line search in a box does: from the parabola
+            // through the cost, its slope and the last trial, kept within 1e-3 to 0.6 of
+            // that trial; a step that cannot be evaluated is halved.
+            if (slope < 0 && !(candidateCost <= out.cost + kSufficientDecrease * slope)) {
+                std::vector<double> trial(m);
+                double alpha = 1, trialCost = candidateCost;
+                bool shorter = false;
+                for (int k = 0; k < kLineSearchTrials; ++k) {
+                    double next = 0.5 * alpha;
+                    if (std::isfinite(trialCost)) {
+                        const double curvature = trialCost - out.cost - slope * alpha;
+                        if (curvature > 0)
+                            next = -slope * alpha * alpha / (2 * curvature);
+                    }
+                    alpha = clamped(next, 1e-3 * alpha, 0.6 * alpha);
+                    if (alpha < kLeastStep)
+                        break;
+                    trial = x;
+                    for (Eigen::Index c = 0; c < f; ++c) {
+                        const auto j = static_cast<std::size_t>(free[static_cast<std::size_t>(c)]);
+                        trial[j] = clamped(x[j] + alpha * scale[static_cast<Eigen::Index>(j)] * step[c], lower[j],
+                                           upper[j]);
+                    }
+                    trialCost = costAt(trial);
+                    if (trialCost <= out.cost + kSufficientDecrease * alpha * slope) {
+                        candidate.swap(trial);
+                        candidateCost = trialCost;
+                        shorter = true;
+                        break;
+                    }
+                }
+                if (!shorter && alpha < 1) // no shorter step would do: the whole one again
+                    candidateCost = costAt(candidate);
+            }
             if (std::fabs(out.cost - candidateCost) <= options.functionTolerance * out.cost) {
                 out.stop = BoxStop::Converged;
                 return out;

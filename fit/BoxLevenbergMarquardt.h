@@ -3,12 +3,17 @@
 // the normal equations of the Jacobi-scaled Jacobian, damped in Marquardt's way and in the
 // trust-region form Ceres uses (radius, gain ratio, Nielsen's update), with the parameters
 // that sit on a bound and are pushed past it held there and the step projected into the
-// box. One evaluation per step, residuals and Jacobian together: a step is taken far more
-// often than refused, and the values cost nearly what values and derivatives do.
+// box. Where the step does not lower the cost as its slope promised, a shorter one along
+// the same projected path, as Ceres's line search in a box: the first few steps from a
+// rough start, which the box cuts, then lower the cost as Ceres's do (flint tl01: the
+// trials of five iterations that rank its starts ended up to ten times higher without,
+// and its third peak was lost). Every evaluation is of residuals and Jacobian together:
+// a step is taken far more often than shortened, and the values cost nearly what values
+// and derivatives do.
 //
 // For the single curve's fit, where Ceres's general machinery (its checks of every
-// evaluation, its copies of the Jacobian, its projected line search taking the Jacobian
-// again) cost more than the model on curves of a few hundred readings.
+// evaluation, its copies of the Jacobian, the Jacobian again at every trial of its line
+// search) cost more than the model on curves of a few hundred readings.
 
 #include <atomic>
 #include <functional>

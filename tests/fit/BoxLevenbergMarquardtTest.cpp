@@ -97,6 +97,28 @@ TEST(BoxLevenbergMarquardt, AnExactFitEndsConverged)
     EXPECT_NEAR(x[1], -0.3, 1e-12);
 }
 
+// r = atan(x) from x = 2: the Gauss–Newton step (to x ≈ −3.5) raises the cost, and a
+// shorter one along it (to about −0.4) lowers it by a factor of five within the one
+// iteration a trial of few iterations can spare; refused, the iteration would be lost.
+TEST(BoxLevenbergMarquardt, AStepThatOvershootsIsShortenedNotLost)
+{
+    const BoxResiduals arc = [](const double* x, double* r, double* J) {
+        r[0] = std::atan(x[0]);
+        if (J)
+            J[0] = 1 / (1 + x[0] * x[0]);
+        return true;
+    };
+    for (const double lower : {-kInfinity, -3.0}) { // the step cut by the box, or not
+        std::vector<double> x = {2};
+        BoxOptions o;
+        o.maxIterations = 1;
+        const BoxSummary s = solveInBox(arc, 1, x, {lower}, {kInfinity}, o);
+        EXPECT_EQ(s.iterations, 2) << lower;
+        EXPECT_LT(s.cost, 0.2 * 0.5 * std::atan(2.0) * std::atan(2.0)) << lower;
+        EXPECT_GE(x[0], lower) << lower;
+    }
+}
+
 TEST(BoxLevenbergMarquardt, StopsAsAsked)
 {
     {
