@@ -139,7 +139,10 @@ CountChoice orderModelCount(const Prepared& p, const std::vector<PeakGuess>& gue
 
 } // namespace
 
-CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+namespace {
+
+// The count choice of one search (choosePeakCount).
+CountChoice searchedChoice(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
     const FitInput& in = *p.input;
     const BackgroundKind background = ladderBackground(in);
@@ -173,6 +176,47 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
     if (setups == 0 && in.automaticModel && in.model == PeakModel::FirstOrder)
         return withOrderChosen(p, searchedCount(p, guesses));
     return searchedCount(p, guesses);
+}
+
+// An FOM no one would publish (%), where a refused count fits at half of it or less: the
+// answer of a search whose counts above were all refused for a value on a bound.
+constexpr double kUnpublishedFom = 10;
+
+bool fitsFarWorseThanRefused(const CountChoice& c, double fom)
+{
+    if (!c.chosen || !(fom >= kUnpublishedFom))
+        return false;
+    for (std::size_t i = 0; i < c.values.size(); ++i)
+        if (!std::isfinite(c.values[i]) && c.foms[i] <= 0.5 * fom)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    CountChoice first = searchedChoice(p, guesses);
+    // Every count above one peak refused on the exponential background for a peak pressed
+    // against the window (low-dose LiF-like curves: one peak at FOM 19.6 %) may stand on
+    // a simpler one, as the count's own background choice would put it (four peaks at
+    // 6.9 % on a line): the search once more with those admitted, its own caches (the
+    // chain's and the ladder's steps differ with it), the answer where it fits better by
+    // the criterion and the FOM.
+    if (p.simplerForBoundValues || !p.input->automaticBackground || !p.input->peaks.empty() ||
+        !fitsFarWorseThanRefused(first, coarseFom(p, first.trial)))
+        return first;
+    Prepared q = p;
+    q.simplerForBoundValues = true;
+    q.chains = emptyChainCache();
+    q.ladders = emptyLadderCache();
+    q.orders = emptyOrderCache();
+    CountChoice second = searchedChoice(q, guesses);
+    p.iterations = q.iterations; // q's count went on from p's
+    if (criterionOf(p, second.trial) < criterionOf(p, first.trial) &&
+        coarseFom(p, second.trial) < coarseFom(p, first.trial))
+        return second;
+    return first;
 }
 
 namespace {

@@ -52,6 +52,11 @@ struct Prepared {
     std::shared_ptr<CurveCache<LadderEntry>> ladders;
     // The given counts' order choices from the fewest peaks up, shared by the copies.
     std::shared_ptr<CurveCache<OrderEntry>> orders;
+    // A fit with a value on a bound may stand on a simpler background than the
+    // exponential, as one with a peak the data do not pin always may (simplerBackground):
+    // the count choice's second search, where the first fits far worse than the counts it
+    // refused (choosePeakCount).
+    bool simplerForBoundValues = false;
 };
 
 struct Configuration {

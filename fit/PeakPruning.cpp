@@ -127,7 +127,7 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
 std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
 {
     if (!p.input->automaticBackground || t.config.background != BackgroundKind::Exponential ||
-        flaw.kind != FlawKind::NotPinned)
+        !(flaw.kind == FlawKind::NotPinned || (p.simplerForBoundValues && flaw.kind == FlawKind::OnBound)))
         return std::nullopt;
     for (BackgroundKind kind : {BackgroundKind::Linear, BackgroundKind::Constant, BackgroundKind::None}) {
         Trial other = withBackground(p, t, kind);

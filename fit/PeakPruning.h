@@ -30,7 +30,8 @@ int weakestPeak(const Prepared& p, const Trial& t);
 // A peak the data do not pin beside an automatic exponential background may be one that
 // trades with the background's freedom (a peak at the hot end against a black body's
 // rise): t again with each simpler background (linear, constant, none), the first
-// plausible one; none for another flaw. `flaw`: t's own.
+// plausible one; none for another flaw (but a value on a bound where
+// Prepared::simplerForBoundValues). `flaw`: t's own.
 std::optional<Trial> simplerBackground(const Prepared& p, const Trial& t, const PeakFlaw& flaw);
 
 // A fit on the way down, and what is wrong with it ({} where it is plausible).

@@ -144,6 +144,26 @@ TEST(RealisticCurves, NinePeaksOfLiFsKindAreFound)
     }
 }
 
+// The same nine traps at a low dose (the main peak 2000 counts, the coolest 80): every
+// count from three up has a small peak pressed against the window on the exponential
+// background the search climbs on, and the search stopped at two peaks at FOM 12.6 %,
+// where a refused count fits at a quarter of it. Searched once more with such fits
+// admitted on a simpler background, the answer has the peaks the curve shows.
+TEST(RealisticCurves, ALowDoseCurveIsNotLeftAtTwoPeaks)
+{
+    std::vector<Trap> low = {{395, 1.10, 600},  {430, 1.25, 1800}, {462, 1.45, 3750},
+                             {490, 1.65, 6750}, {512, 2.05, 15000}, {538, 1.80, 1050},
+                             {563, 1.90, 750},  {593, 2.00, 600},  {623, 2.10, 450}};
+    const double dose = 0.133; // of the main peak's 15000 counts
+    for (Trap& t : low)
+        t.counts *= dose;
+    const FitInput in = measured({"LiF, low dose", low, 120 * dose, 20, 0.3, 6});
+    const FitResult r = fitCurve(in);
+    expectPlausible(in, r);
+    EXPECT_GE(r.peaks.size(), 6u);
+    EXPECT_LT(r.fom, 5.0);
+}
+
 double squares(const FitInput& in, const FitResult& r)
 {
     double sum = 0;
