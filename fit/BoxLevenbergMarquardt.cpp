@@ -92,11 +92,11 @@ BoxSummary solveInBox(const BoxResiduals& residuals, std::size_t n, std::vector<
             Js.col(c) = J.col(j) * scale[j];
             gs[c] = g[j] * scale[j];
         }
-        Eigen::MatrixXd A = Eigen::MatrixXd::Zero(f, f);
-        A.selfadjointView<Eigen::Lower>().rankUpdate(Js.transpose());
-        Eigen::MatrixXd damped = A;
+        // JᵀJ of the scaled columns (its lower half), damped by its own diagonal.
+        Eigen::MatrixXd damped = Eigen::MatrixXd::Zero(f, f);
+        damped.selfadjointView<Eigen::Lower>().rankUpdate(Js.transpose());
         for (Eigen::Index c = 0; c < f; ++c)
-            damped(c, c) += clamped(A(c, c), kLeastDiagonal, kLargestDiagonal) / radius;
+            damped(c, c) += clamped(damped(c, c), kLeastDiagonal, kLargestDiagonal) / radius;
         const Eigen::LLT<Eigen::MatrixXd, Eigen::Lower> llt(damped);
         bool valid = llt.info() == Eigen::Success;
         Eigen::VectorXd step; // in the scaled parameters

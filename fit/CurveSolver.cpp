@@ -309,6 +309,16 @@ ParameterBox byFrequency(CurveLayout& layout, const ParameterBox& box, const Sol
     return work;
 }
 
+// `values` as the solver moved them, each peak's L = ln(ν/β′) given back as its energy.
+std::vector<double> energiesOf(const CurveLayout& layout, std::vector<double> values)
+{
+    for (std::size_t p = 0; p < layout.logFrequency.size(); ++p) {
+        const std::size_t j = kPeakParameters * p;
+        if (layout.logFrequency[p])
+            values[j + kEt] = energyOfLogFrequency(values[j + kTm], values[j + kEt], layout.kEv);
+    }
+    return values;
+}
 
 // The least-squares solve through solveInBox: the blocks' free values one after the
 // other, as Ceres lays them out.
@@ -349,12 +359,7 @@ SolverSummary solvedInBox(const CurveLayout& layout, const CurveData& data, Para
     for (std::size_t b = 0; b < blocks.size(); ++b)
         for (std::size_t c = 0; c < blocks[b].free.size(); ++c)
             box.values[static_cast<std::size_t>(blocks[b].offset + blocks[b].free[c])] = x[column[b] + c];
-    for (std::size_t p = 0; p < layout.logFrequency.size(); ++p) {
-        const std::size_t j = kPeakParameters * p;
-        if (layout.logFrequency[p])
-            box.values[j + kEt] = energyOfLogFrequency(box.values[j + kTm], box.values[j + kEt], layout.kEv);
-    }
-    plainBox.values = box.values;
+    plainBox.values = energiesOf(layout, box.values);
     SolverSummary out;
     out.cost = summary.cost;
     out.iterations = summary.iterations;
@@ -399,11 +404,8 @@ void boundBlock(ceres::Problem& problem, double* block, const ParameterBox& box,
 SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, ParameterBox& plainBox,
                          const SolverOptions& options)
 {
-    quietSolverLog();
     CurveLayout layout = plainLayout;
     ParameterBox box = byFrequency(layout, plainBox, options);
-    ceres::Problem::Options problemOptions;
-    ceres::Problem problem(problemOptions);
     std::vector<SolverBlock> blocks;
     for (const auto& [offset, width] : blocksOf(layout)) {
         SolverBlock b;
@@ -421,10 +423,13 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
     for (SolverBlock& b : blocks)
         pointers.push_back(b.whole() || b.free.empty() ? &box.values[static_cast<std::size_t>(b.offset)]
                                                        : b.values.data());
-    // Up to a few thousand readings through solveInBox, which holds two Jacobians and a
-    // scaled copy; beyond, Ceres's normal equations, which need no copy of it.
+    // Up to kNormalEquationsFrom readings through solveInBox, which holds two Jacobians and
+    // a scaled copy; beyond, Ceres's normal equations, which need no copy of it.
     if (options.loss == Loss::LeastSquares && !options.throughCeres && data.size() <= kNormalEquationsFrom)
         return solvedInBox(layout, data, box, blocks, pointers, options, plainBox);
+    quietSolverLog();
+    ceres::Problem::Options problemOptions;
+    ceres::Problem problem(problemOptions);
     ceres::LossFunction* loss = options.loss == Loss::Robust
                                     ? new ceres::SoftLOneLoss(options.robustScale)
                                     : nullptr;
@@ -468,13 +473,7 @@ SolverSummary solveCurve(const CurveLayout& plainLayout, const CurveData& data, 
             for (std::size_t c = 0; c < b.values.size(); ++c)
                 box.values[static_cast<std::size_t>(b.offset + b.free[c])] = b.values[c];
 
-    for (std::size_t p = 0; p < layout.logFrequency.size(); ++p) {
-        const std::size_t j = kPeakParameters * p;
-        if (layout.logFrequency[p])
-            box.values[j + kEt] = energyOfLogFrequency(box.values[j + kTm], box.values[j + kEt],
-                                                       layout.kEv);
-    }
-    plainBox.values = box.values;
+    plainBox.values = energiesOf(layout, box.values);
 
     SolverSummary out;
     out.cost = summary.final_cost;
