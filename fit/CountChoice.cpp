@@ -7,6 +7,7 @@
 
 #include "FirstOrderLimit.h"
 #include "FitFailure.h"
+#include "HeldFrequency.h"
 #include "OrderChoice.h"
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
@@ -192,9 +193,8 @@ bool fitsFarWorseThanRefused(const CountChoice& c, double fom)
     return false;
 }
 
-} // namespace
-
-CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+// The count choice, searched once more where its answer fits far worse than a refused count.
+CountChoice searchedChoices(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
     CountChoice first = searchedChoice(p, guesses);
     // Every count above one peak refused on the exponential background for a peak pressed
@@ -218,6 +218,57 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
         return second;
     return first;
 }
+
+// A refused count that fits materially better than the answer, refused only for values
+// the data do not fix, stands where its criterion and FOM beat the answer's as one more
+// peak must (HeldFrequency.h): the fewest such peaks first, one more taken where it improves
+// on that one materially. After the order's choice, so that a peak of a higher order is not
+// held as two first-order ones (a BeO-like curve: two general-order peaks at FOM 1.65 %, or
+// three first-order ones with one held at 1.80 %).
+CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice)
+{
+    std::vector<Trial> refused = std::move(choice.refusedFits);
+    choice.refusedFits.clear();
+    if (!choice.chosen)
+        return choice;
+    std::optional<Trial> best;
+    double bestValue = criterionOf(p, choice.trial);
+    double bestFom = coarseFom(p, choice.trial);
+    for (const Trial& t : refused) {
+        if (!materiallyBetter(coarseFom(p, t), bestFom))
+            continue;
+        std::optional<Trial> held = heldFrequencies(p, t);
+        if (!held)
+            continue;
+        const double value = criterionOf(p, *held);
+        const double fom = coarseFom(p, *held);
+        if (value < bestValue && materiallyBetter(fom, bestFom)) {
+            best = std::move(held);
+            bestValue = value;
+            bestFom = fom;
+        }
+    }
+    if (!best)
+        return choice;
+    const int n = static_cast<int>(best->config.models.size());
+    for (std::size_t i = 0; i < choice.counts.size(); ++i)
+        if (choice.counts[i] == n) {
+            choice.values[i] = bestValue;
+            choice.foms[i] = bestFom;
+            choice.refusals[i].clear();
+        }
+    // The holds stop short of the end, as the climb's counts do.
+    choice.trial = solve(p, std::move(best->config), p.coarse, p.input->maxIterations);
+    return finishBackground(p, std::move(choice), ladderBackground(*p.input));
+}
+
+} // namespace
+
+CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    return withHeldFrequencies(p, searchedChoices(p, guesses));
+}
+
 
 namespace {
 
@@ -395,6 +446,9 @@ CountChoice searchedCount(const Prepared& p, const std::vector<PeakGuess>& guess
         const Trial& best = *standing[static_cast<std::size_t>(chosen)];
         if (!std::isfinite(choice.values[static_cast<std::size_t>(chosen)]))
             refuseEveryCount(p, choice, best, true);
+        for (std::size_t i = 0; i < standing.size(); ++i)
+            if (!standing[i] && materiallyBetter(choice.foms[i], choice.foms[static_cast<std::size_t>(chosen)]))
+                choice.refusedFits.push_back(*fitted[i]);
         // The climb's counts stop short of the end (PeakLadder.h).
         choice.trial = solve(p, best.config, p.coarse, in.maxIterations);
         // Freed, a refused count below may be plausible: the counts below as they stand,

@@ -45,6 +45,10 @@ struct CountChoice {
     // Where the order is chosen: the plausible fits of the counts below the chosen one,
     // nearest first, as first order fits a peak of a higher order as several.
     std::vector<Trial> fewerPeaks;
+    // Where the count was chosen: the fits of the refused counts that fit materially better
+    // than the one chosen (before its order and background), in rising count; they may
+    // stand with a value the data do not fix held (HeldFrequency.h).
+    std::vector<Trial> refusedFits;
 };
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);

@@ -187,6 +187,7 @@ struct Estimate {
     double value = kNotAvailable;
     double error = kNotAvailable;
     bool fixed = false; // a fit parameter the user fixed (its error is then 0)
+    bool held = false;  // fixed by the fit itself, a value the data do not fix
 };
 
 struct PeakResult {
@@ -221,6 +222,7 @@ enum class WarningKind {
     NoCovariance,   // the covariance is singular: no standard errors
     Overflow,       // a value derived with the heating rate or the area is beyond a double's range
     BetterRefused,  // a count that was refused fits far better than the one chosen
+    Held,           // a peak's energy the data do not fix, held by the fit
 };
 
 struct FitWarning {

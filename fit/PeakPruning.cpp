@@ -119,8 +119,12 @@ Trial withBackground(const Prepared& p, const Trial& t, BackgroundKind kind)
     for (std::size_t k = 0; k < t.config.models.size(); ++k)
         if (c.models[k] != t.config.models[k])
             setModel(c, k, t.config.models[k]);
-    for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j)
-        c.box.values[j] = std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
+    // A value the fit held stays held (HeldFrequency.h).
+    for (std::size_t j = 0; j < kPeakParameters * t.config.models.size(); ++j) {
+        c.box.fixed[j] = c.box.fixed[j] || t.config.box.fixed[j];
+        c.box.values[j] = c.box.fixed[j] ? t.config.box.values[j]
+                                         : std::min(std::max(t.config.box.values[j], c.box.lower[j]), c.box.upper[j]);
+    }
     return solve(p, std::move(c), p.coarse, kBackgroundIterations);
 }
 

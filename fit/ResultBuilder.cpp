@@ -11,6 +11,7 @@
 #include "BackgroundModel.h"
 #include "Covariance.h"
 #include "FitFailure.h"
+#include "HeldFrequency.h"
 #include "ParameterBounds.h"
 #include "PeakModel.h"
 
@@ -126,6 +127,24 @@ std::string fomText(double fom)
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, fom, std::chars_format::general, 3);
     return std::string(text, written.ptr);
+}
+
+// Tells of each peak whose energy the fit held (HeldFrequency.h).
+void warnOnHeld(const Prepared& p, const Configuration& c, const std::vector<int>& rank,
+                std::vector<FitWarning>& warnings)
+{
+    for (std::size_t k = 0; k < c.models.size(); ++k) {
+        if (!heldByFit(p, c, k))
+            continue;
+        FitWarning w;
+        w.kind = WarningKind::Held;
+        w.peak = rank[k];
+        w.parameter = "Et";
+        w.text = peakLabel(w.peak) + ": the data do not fix its energy; Et is held at " +
+                 number(c.box.values[kPeakParameters * k + kEt]) +
+                 " eV, where its frequency factor is the mean of the other peaks'";
+        warnings.push_back(w);
+    }
 }
 
 // A chosen count whose FOM is more than this many times that of a count refused: the
@@ -248,6 +267,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
         pr.Tm.fixed = box.fixed[j + kTm];
         pr.Im.fixed = box.fixed[j + kIm];
         pr.Et.fixed = box.fixed[j + kEt];
+        pr.Et.held = heldByFit(p, c, src);
         pr.order.fixed = box.fixed[j + kOrder] && model != PeakModel::FirstOrder &&
                          model != PeakModel::SecondOrder;
         pr.area = propagate(curve.area(), C, p.yScale);
@@ -361,6 +381,7 @@ FitResult buildResult(const Prepared& p, const Trial& trial, const CountChoice& 
         r.warnings.push_back(w);
     }
     warnOnBounds(p, c, rank, r.warnings);
+    warnOnHeld(p, c, rank, r.warnings);
     warnOnRefusedCount(choice, static_cast<int>(c.models.size()), r.warnings);
     warnOnCorrelations(c, cov, rank, r.warnings);
     warnOnOverflow(in, r);

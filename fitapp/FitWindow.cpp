@@ -109,6 +109,7 @@ QString warningCaption(fit::WarningKind kind)
     case fit::WarningKind::NoCovariance: return text("標準誤差なし");
     case fit::WarningKind::Overflow: return text("範囲外の値");
     case fit::WarningKind::BetterRefused: return text("却下した本数");
+    case fit::WarningKind::Held: return text("保持した値");
     }
     return {};
 }

@@ -36,13 +36,16 @@ std::string lineOf(std::string_view name, const Estimate& e, std::string_view un
     ValueText text = valueWithError(e.value, e.error, separator);
     if (e.error == 0 && !fixed)
         text = {valueWithError(e.value, fit::kNotAvailable, separator).value, "0"};
+    // A value the fit held was never typed: its digits are the fit's own.
+    if (fixed && e.held)
+        text = {generalText(e.value, separator), ""};
     line += text.value;
     if (!text.error.empty() && !fixed)
         line += " ± " + text.error;
     if (!unit.empty())
         line += " " + std::string(unit);
     if (fixed)
-        line += " (fixed)";
+        line += e.held ? " (held)" : " (fixed)";
     return line + "\n";
 }
 
@@ -131,6 +134,7 @@ std::string warningKey(fit::WarningKind kind)
     case fit::WarningKind::NoCovariance: return "noCovariance";
     case fit::WarningKind::Overflow: return "overflow";
     case fit::WarningKind::BetterRefused: return "betterRefused";
+    case fit::WarningKind::Held: return "held";
     }
     return "";
 }

@@ -1,0 +1,38 @@
+#pragma once
+// A count refused only because a peak's frequency factor ends on the window's edge, or
+// because the data do not pin its energy, where the data do not fix that value: the
+// peak's energy held where its frequency factor is the mean (of ln ν) of the other
+// peaks', the fit solved again. Where the data do not determine the peak's width, the
+// edge is only where an undetermined value ran to: held inside, the fit is as good within
+// the data's uncertainty (its Σ w²r² rises by at most χ²'s 95 % point of one degree of
+// freedom per peak held, in units of the residual variance), and the count may stand with
+// that peak's energy reported as held. A peak the data want broader or narrower than the
+// window allows (a broad one standing in for several) fits worse held, and the count
+// stays refused.
+//   nine LiF-like peaks, the 515 K one's ν at 9.7e22 Hz (FOM 1.36 %) ->
+//     its Et held at 1.80 eV (ν 1e16 Hz, the others' mean), FOM 1.38 %, every peak plausible
+
+#include <cstddef>
+#include <optional>
+
+#include "fit/FitPipeline.h"
+
+namespace tsc::fit {
+
+// At most this many peaks of one fit held.
+inline constexpr int kMostHeld = 3;
+
+// χ²'s 95 % point at one degree of freedom: how far Σ w²r² may rise, in units of the
+// residual variance, for each peak held.
+inline constexpr double kHeldChiSquare = 3.841;
+
+// t with each peak whose frequency factor is on the window's edge, or whose energy the
+// data do not pin, held as above, one at a time, each solved until an iteration gains little (kClimbFunctionTolerance): the first plausible
+// fit; none where another flaw is left, the fit rises by more than the data allow, or
+// fewer than two other peaks give a mean.
+std::optional<Trial> heldFrequencies(const Prepared& p, const Trial& t);
+
+// Whether peak k's energy was held by the fit (fixed, and not by the user's set-up).
+bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k);
+
+} // namespace tsc::fit
