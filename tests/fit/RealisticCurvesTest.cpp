@@ -164,6 +164,57 @@ TEST(RealisticCurves, ALowDoseCurveIsNotLeftAtTwoPeaks)
     EXPECT_LT(r.fom, 5.0);
 }
 
+// Nine traps of LiF's kind whose depths spread (σ 0.5–1 % of Et: the model error of a
+// single level, as real peaks show it), and the same at a low dose: the small peaks' widths
+// are left open by the data, so that every count from six up ends with a small peak's
+// frequency factor on the window's edge or its energy unpinned, and the search stopped at
+// two to five peaks at FOM 4–13 %. With that peak's energy held where its frequency factor
+// is the other peaks' mean, the answer has eight or nine peaks at the noise's FOM, each held
+// energy told.
+TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
+{
+    const std::vector<Trap> lif = {{395, 1.10, 600},  {430, 1.25, 1800}, {462, 1.45, 3750},
+                                   {490, 1.65, 6750}, {512, 2.05, 15000}, {538, 1.80, 1050},
+                                   {563, 1.90, 750},  {593, 2.00, 600},  {623, 2.10, 450}};
+    struct Case {
+        double spread;
+        double dose;
+        unsigned seed;
+        std::size_t fewest;
+        double fom;
+    };
+    const Case cases[] = {{0.005, 1, 1, 9, 2.0}, {0.005, 1, 6, 9, 2.0}, {0.01, 1, 1, 9, 2.0},
+                          {0.01, 1, 2, 8, 2.0},  {0.01, 1, 6, 9, 2.0},  {0, 0.133, 3, 8, 4.0},
+                          {0, 0.133, 7, 8, 4.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "spread " << c.spread << ", dose " << c.dose << ", seed " << c.seed);
+        std::vector<Trap> traps = lif;
+        for (Trap& t : traps) {
+            t.spread = c.spread;
+            t.counts *= c.dose;
+        }
+        const FitInput in = measured({"LiF", traps, 120 * c.dose, 20, 0.3, c.seed});
+        const FitResult r = fitCurve(in);
+        expectPlausible(in, r);
+        EXPECT_GE(r.peaks.size(), c.fewest);
+        EXPECT_LT(r.fom, c.fom);
+        for (std::size_t k = 0; k < r.peaks.size(); ++k) {
+            const PeakResult& p = r.peaks[k];
+            if (!p.Et.held)
+                continue;
+            EXPECT_TRUE(p.Et.fixed);
+            EXPECT_EQ(p.Et.error, 0);
+            // Inside the window, not on its edge.
+            EXPECT_GT(p.nu->value, 1e6);
+            EXPECT_LT(p.nu->value, 1e22);
+            const auto told = std::find_if(r.warnings.begin(), r.warnings.end(), [&](const FitWarning& w) {
+                return w.kind == WarningKind::Held && w.peak == static_cast<int>(k);
+            });
+            EXPECT_NE(told, r.warnings.end()) << "peak " << k + 1;
+        }
+    }
+}
+
 double squares(const FitInput& in, const FitResult& r)
 {
     double sum = 0;
@@ -396,6 +447,7 @@ TEST(RealisticCurves, SameAnswerOnOneThreadOrThree)
         EXPECT_EQ(one.iterations, three.iterations);
     }
 }
+
 
 } // namespace
 } // namespace tsc::fit

@@ -355,6 +355,28 @@ TEST(FitReport, TableShowsTheNameAndTheUnitEscapedAndFixedOnlyWhereFixed)
     EXPECT_EQ(table.find('\x1b'), std::string::npos);
 }
 
+// An energy the fit held where the data do not fix it: "(held)", in the fit's own six digits
+// (a value the user typed keeps every digit typed), and its warning under its own key.
+TEST(FitReport, AHeldEnergyIsToldFromAFixedOne)
+{
+    const fit::FitInput in = reportInput();
+    fit::FitResult r = reportResult();
+    r.peaks[1].Et = {1.543605205220303, 0, true, true};
+    fit::FitWarning w;
+    w.kind = fit::WarningKind::Held;
+    w.peak = 1;
+    w.parameter = "Et";
+    w.text = "peak 2: the data do not fix its energy; Et is held at 1.54361 eV, where its frequency "
+             "factor is the mean of the other peaks'";
+    r.warnings.push_back(w);
+    const FitReport report = reportOf("a", &in, &r);
+    const std::string table = fitTable(report, ".");
+    EXPECT_NE(table.find("\n  Et     1.54361 eV (held)\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\n  " + w.text + "\n"), std::string::npos) << table;
+    EXPECT_NE(fitJson(report).find("{\"kind\":\"held\",\"peak\":2,\"parameter\":\"Et\""), std::string::npos)
+        << fitJson(report);
+}
+
 TEST(FitReport, HeatingRateTable)
 {
     fit::HeatingRateResult rates;
