@@ -47,7 +47,9 @@ std::optional<Trial> heldFrequencies(const Prepared& p, const Trial& t)
     for (int round = 0; round <= kMostHeld; ++round) {
         const PeakFlaw flaw = flawOf(p, held);
         if (flaw.kind == FlawKind::None)
-            return held;
+            return round == 0 || held.squares - t.squares <= kHeldChiSquare[round - 1] * variance
+                       ? std::optional<Trial>(std::move(held))
+                       : std::nullopt;
         if (round == kMostHeld || flaw.peak < 0 ||
             !(flaw.kind == FlawKind::OnBound || flaw.kind == FlawKind::NotPinned))
             return std::nullopt;
@@ -63,7 +65,7 @@ std::optional<Trial> heldFrequencies(const Prepared& p, const Trial& t)
         c.box.values[j + kEt] = energyOfLogFrequency(c.box.values[j + kTm], L, p.kEv);
         c.box.fixed[j + kEt] = 1;
         held = solveUntil(p, std::move(c), kClimbFunctionTolerance);
-        if (!(held.squares - t.squares <= kHeldChiSquare * (round + 1) * variance))
+        if (!(held.squares - t.squares <= kHeldChiSquare[kMostHeld - 1] * variance))
             return std::nullopt;
     }
     return std::nullopt;

@@ -4,8 +4,8 @@
 // peak's energy held where its frequency factor is the mean (of ln ν) of the other
 // peaks', the fit solved again. Where the data do not determine the peak's width, the
 // edge is only where an undetermined value ran to: held inside, the fit is as good within
-// the data's uncertainty (its Σ w²r² rises by at most χ²'s 95 % point of one degree of
-// freedom per peak held, in units of the residual variance), and the count may stand with
+// the data's uncertainty (its Σ w²r² rises by at most χ²'s 95 % point at as many degrees
+// of freedom as peaks are held, in units of the residual variance), and the count may stand with
 // that peak's energy reported as held. A peak the data want broader or narrower than the
 // window allows (a broad one standing in for several) fits worse held, and the count
 // stays refused.
@@ -22,9 +22,9 @@ namespace tsc::fit {
 // At most this many peaks of one fit held.
 inline constexpr int kMostHeld = 3;
 
-// χ²'s 95 % point at one degree of freedom: how far Σ w²r² may rise, in units of the
-// residual variance, for each peak held.
-inline constexpr double kHeldChiSquare = 3.841;
+// χ²'s 95 % points at one, two and three degrees of freedom: how far Σ w²r² may rise, in
+// units of the residual variance, with that many peaks held.
+inline constexpr double kHeldChiSquare[kMostHeld] = {3.841, 5.991, 7.815};
 
 // t with each peak whose frequency factor is on the window's edge, or whose energy the
 // data do not pin, held as above, one at a time, each solved until an iteration gains little (kClimbFunctionTolerance): the first plausible
