@@ -234,19 +234,32 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice)
     std::optional<Trial> best;
     double bestValue = criterionOf(p, choice.trial);
     double bestFom = coarseFom(p, choice.trial);
-    for (const Trial& t : refused) {
-        if (!materiallyBetter(coarseFom(p, t), bestFom))
-            continue;
-        std::optional<Trial> held = heldFrequencies(p, t);
-        if (!held)
-            continue;
-        const double value = criterionOf(p, *held);
-        const double fom = coarseFom(p, *held);
-        if (value < bestValue && materiallyBetter(fom, bestFom)) {
-            best = std::move(held);
-            bestValue = value;
-            bestFom = fom;
+    // Held at the mean of every other peak's frequency factor; where no count stands so,
+    // at its neighbours' (a LiF-like curve's rise from 1e13 Hz at 375 K to 1e20 Hz at
+    // 490 K: a hot peak's is its neighbours' more than the cool ones').
+    // The second way only for the fits whose first hold stayed within what the data allow
+    // (not a broad peak standing for several, which no mean holds).
+    std::vector<char> within(refused.size(), 1);
+    for (HeldFrom from : {HeldFrom::Others, HeldFrom::Neighbours}) {
+        for (std::size_t i = 0; i < refused.size(); ++i) {
+            const Trial& t = refused[i];
+            if (!within[i] || !materiallyBetter(coarseFom(p, t), bestFom))
+                continue;
+            HeldFit fit = heldFrequencies(p, t, from);
+            within[i] = fit.heldWithin > 0;
+            std::optional<Trial>& held = fit.trial;
+            if (!held)
+                continue;
+            const double value = criterionOf(p, *held);
+            const double fom = coarseFom(p, *held);
+            if (value < bestValue && materiallyBetter(fom, bestFom)) {
+                best = std::move(held);
+                bestValue = value;
+                bestFom = fom;
+            }
         }
+        if (best)
+            break;
     }
     if (!best)
         return choice;

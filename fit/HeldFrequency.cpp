@@ -1,6 +1,7 @@
 #include "HeldFrequency.h"
 
 #include <cmath>
+#include <vector>
 
 #include "FrequencyParameter.h"
 #include "ParameterBounds.h"
@@ -12,19 +13,39 @@ namespace tsc::fit {
 namespace {
 
 // The mean of L = ln(ν/β′) over the peaks but k that are neither on the window's edge nor
-// fixed; NaN where fewer than two are.
-double othersLogFrequency(const Prepared& p, const Configuration& c, std::size_t k)
+// fixed (NaN where fewer than two are), or over the nearest of those below and above k in
+// Tm (NaN where there is none).
+double othersLogFrequency(const Prepared& p, const Configuration& c, std::size_t k, bool neighbours)
 {
-    double sum = 0;
-    int n = 0;
+    const double Tk = c.box.values[kPeakParameters * k + kTm];
+    std::vector<std::size_t> others;
     for (std::size_t q = 0; q < c.models.size(); ++q) {
         const std::size_t j = kPeakParameters * q;
-        if (q == k || c.box.fixed[j + kEt] || frequencyBound(p, c, q, 1e-4) != 0)
-            continue;
-        sum += logFrequencyOf(c.box.values[j + kTm], c.box.values[j + kEt], p.kEv);
-        ++n;
+        if (q != k && !c.box.fixed[j + kEt] && frequencyBound(p, c, q, 1e-4) == 0)
+            others.push_back(q);
     }
-    return n >= 2 ? sum / n : std::nan("");
+    if (neighbours) {
+        const auto T = [&](std::size_t q) { return c.box.values[kPeakParameters * q + kTm]; };
+        std::optional<std::size_t> below, above;
+        for (std::size_t q : others) {
+            if (T(q) < Tk && (!below || T(q) > T(*below)))
+                below = q;
+            if (T(q) >= Tk && (!above || T(q) < T(*above)))
+                above = q;
+        }
+        others.clear();
+        for (const std::optional<std::size_t>& q : {below, above})
+            if (q)
+                others.push_back(*q);
+        if (others.empty())
+            return std::nan("");
+    } else if (others.size() < 2) {
+        return std::nan("");
+    }
+    double sum = 0;
+    for (std::size_t q : others)
+        sum += logFrequencyOf(c.box.values[kPeakParameters * q + kTm], c.box.values[kPeakParameters * q + kEt], p.kEv);
+    return sum / static_cast<double>(others.size());
 }
 
 } // namespace
@@ -37,38 +58,42 @@ bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k)
     return s < 0 || !p.input->peaks[static_cast<std::size_t>(s)].Et.fixed;
 }
 
-std::optional<Trial> heldFrequencies(const Prepared& p, const Trial& t)
+HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from)
 {
+    HeldFit out;
+    const bool neighbours = from == HeldFrom::Neighbours;
     const double dof = static_cast<double>(p.coarse.size()) - t.config.box.freeCount();
     if (std::isnan(p.logFrequencyLower) || !(dof > 0) || !(t.squares > 0))
-        return std::nullopt;
+        return out;
     const double variance = t.squares / dof;
     Trial held = t;
     for (int round = 0; round <= kMostHeld; ++round) {
         const PeakFlaw flaw = flawOf(p, held);
-        if (flaw.kind == FlawKind::None)
-            return round == 0 || held.squares - t.squares <= kHeldChiSquare[round - 1] * variance
-                       ? std::optional<Trial>(std::move(held))
-                       : std::nullopt;
+        if (flaw.kind == FlawKind::None) {
+            if (round == 0 || held.squares - t.squares <= kHeldChiSquare[round - 1] * variance)
+                out.trial = std::move(held);
+            return out;
+        }
         if (round == kMostHeld || flaw.peak < 0 ||
             !(flaw.kind == FlawKind::OnBound || flaw.kind == FlawKind::NotPinned))
-            return std::nullopt;
+            return out;
         const auto k = static_cast<std::size_t>(flaw.peak);
         const std::size_t j = kPeakParameters * k;
         if (held.config.box.fixed[j + kEt] || held.config.ownEnergyBounds[k] ||
             (flaw.kind == FlawKind::OnBound && frequencyBound(p, held.config, k, 1e-4) == 0))
-            return std::nullopt;
-        const double L = othersLogFrequency(p, held.config, k);
+            return out;
+        const double L = othersLogFrequency(p, held.config, k, neighbours);
         if (std::isnan(L))
-            return std::nullopt;
+            return out;
         Configuration c = held.config;
         c.box.values[j + kEt] = energyOfLogFrequency(c.box.values[j + kTm], L, p.kEv);
         c.box.fixed[j + kEt] = 1;
         held = solveUntil(p, std::move(c), kClimbFunctionTolerance);
         if (!(held.squares - t.squares <= kHeldChiSquare[kMostHeld - 1] * variance))
-            return std::nullopt;
+            return out;
+        out.heldWithin = round + 1;
     }
-    return std::nullopt;
+    return out;
 }
 
 } // namespace tsc::fit

@@ -26,11 +26,22 @@ inline constexpr int kMostHeld = 3;
 // units of the residual variance, with that many peaks held.
 inline constexpr double kHeldChiSquare[kMostHeld] = {3.841, 5.991, 7.815};
 
+// Whose frequency factors a held one is the mean of: every other peak's (neither on the
+// window's edge nor fixed), or the nearest such one's below and above it in Tm.
+enum class HeldFrom { Others, Neighbours };
+
+// A refused fit with values held: the plausible fit, none where another flaw is left, the
+// fit rises by more than the data allow, or no peaks give a mean (Others: fewer than two);
+// and how many holds stayed within what the data allow before it stopped.
+struct HeldFit {
+    std::optional<Trial> trial;
+    int heldWithin = 0;
+};
+
 // t with each peak whose frequency factor is on the window's edge, or whose energy the
-// data do not pin, held as above, one at a time, each solved until an iteration gains little (kClimbFunctionTolerance): the first plausible
-// fit; none where another flaw is left, the fit rises by more than the data allow, or
-// fewer than two other peaks give a mean.
-std::optional<Trial> heldFrequencies(const Prepared& p, const Trial& t);
+// data do not pin, held as above (at `from`'s mean), one at a time, each solved until an
+// iteration gains little (kClimbFunctionTolerance).
+HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from = HeldFrom::Others);
 
 // Whether peak k's energy was held by the fit (fixed, and not by the user's set-up).
 bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k);

@@ -50,7 +50,7 @@ TEST(HeldFrequency, HoldsOnlyWhereTheDataLeaveTheValueOpen)
         const Prepared p = prepareCurve(in);
         const Trial t = solvedFrom(p, c.start);
         ASSERT_EQ(plausible(p, t), c.plausibleFirst) << implausiblePeak(p, t);
-        const std::optional<Trial> held = heldFrequencies(p, t);
+        const std::optional<Trial> held = heldFrequencies(p, t).trial;
         if (c.plausibleFirst) {
             ASSERT_TRUE(held);
             EXPECT_TRUE(sameFit(*held, t));
