@@ -122,12 +122,13 @@ void place(ParameterBox& box, std::size_t j, double value, double lower, double 
 }
 
 // One shared peak's entries from a single fit's peak `start`; `first` (the first curve
-// with the series' count) says what the user fixed.
+// with the series' count) says what the user fixed (an energy the single fit held where its
+// data did not fix it is free again: the series may).
 void placeShared(ParameterBox& box, std::size_t p, PeakModel model, const PeakResult& start,
                  const PeakResult& first, const std::optional<FrequencyWindow>& window)
 {
     const std::size_t j = kSharedParameters * p;
-    place(box, j + kSharedE, start.Et.value, kEtLower, kEtUpper, first.Et.fixed);
+    place(box, j + kSharedE, start.Et.value, kEtLower, kEtUpper, first.Et.fixed && !first.Et.held);
     place(box, j + kSharedLogNu, std::log(start.nu->value), window ? std::log(window->lower) : -kInf,
           window ? std::log(window->upper) : kInf, false);
     double lower, upper, value;
