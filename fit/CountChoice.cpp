@@ -225,7 +225,7 @@ CountChoice searchedChoices(const Prepared& p, const std::vector<PeakGuess>& gue
 // on that one materially. After the order's choice, so that a peak of a higher order is not
 // held as two first-order ones (a BeO-like curve: two general-order peaks at FOM 1.65 %, or
 // three first-order ones with one held at 1.80 %).
-CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice)
+CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std::vector<PeakGuess>& guesses)
 {
     std::vector<Trial> refused = std::move(choice.refusedFits);
     choice.refusedFits.clear();
@@ -261,6 +261,33 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice)
         if (best)
             break;
     }
+    // Where no count stands so and the refused count that fits best fits far better than
+    // the answer, its count is also searched as a given one is (restarts, and the chain
+    // down for it and the one below), and that fit held as above: the climb's and the
+    // chain's fits there may carry a broad peak for two (a no-spread LiF-like curve: nine
+    // peaks at FOM 1.36 % with one pressed against the window's lower edge, where the given
+    // count's search finds 1.06 % with a needle that a hold takes).
+    const auto top = std::min_element(refused.begin(), refused.end(), [&](const Trial& a, const Trial& b) {
+        return coarseFom(p, a) < coarseFom(p, b);
+    });
+    if (!best && top != refused.end() && p.input->peaks.empty() && kRefusedFomRatio * coarseFom(p, *top) < bestFom) {
+        FitInput given = *p.input;
+        given.peakCount = static_cast<int>(top->config.models.size());
+        given.automaticModel = false;
+        Prepared q = p;
+        q.input = &given;
+        const Trial searched = searchedCount(q, guesses).trial;
+        p.iterations = q.iterations;
+        for (HeldFrom from : {HeldFrom::Others, HeldFrom::Neighbours}) {
+            std::optional<Trial> held = heldFrequencies(p, searched, from).trial;
+            if (held && criterionOf(p, *held) < bestValue && materiallyBetter(coarseFom(p, *held), bestFom)) {
+                bestValue = criterionOf(p, *held);
+                bestFom = coarseFom(p, *held);
+                best = std::move(held);
+                break;
+            }
+        }
+    }
     if (!best)
         return choice;
     const int n = static_cast<int>(best->config.models.size());
@@ -279,7 +306,7 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice)
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
-    return withHeldFrequencies(p, searchedChoices(p, guesses));
+    return withHeldFrequencies(p, searchedChoices(p, guesses), guesses);
 }
 
 

@@ -35,6 +35,12 @@ inline bool materiallyBetter(double fom, double than)
     return fom <= (1 - kMaterialFomShare) * than;
 }
 
+// A chosen count whose FOM is more than this many times that of a count refused: the
+// curve holds more than the plausible peaks found describe (the report warns, and the
+// count choice searches that count once more as a given one). (At twice, a low-dose curve
+// of nine peaks whose plausible fits stop at four, FOM 6.3 % against 3.1 %, went untold.)
+inline constexpr double kRefusedFomRatio = 1.5;
+
 struct CountChoice {
     Trial trial;
     bool chosen = false;       // the count was chosen, not given

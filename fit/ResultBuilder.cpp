@@ -147,11 +147,6 @@ void warnOnHeld(const Prepared& p, const Configuration& c, const std::vector<int
     }
 }
 
-// A chosen count whose FOM is more than this many times that of a count refused: the
-// curve holds more than the plausible peaks found describe. (At twice, a low-dose curve of
-// nine peaks whose plausible fits stop at four, FOM 6.3 % against 3.1 %, went untold.)
-constexpr double kRefusedFomRatio = 1.5;
-
 // Tells of the refused count that fits best where it fits far better than the one chosen,
 // so that the user can judge it: the search found no plausible fit of that count.
 void warnOnRefusedCount(const CountChoice& choice, int chosen, std::vector<FitWarning>& warnings)
