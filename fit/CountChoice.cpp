@@ -266,11 +266,17 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     // down for it and the one below), and that fit held as above: the climb's and the
     // chain's fits there may carry a broad peak for two (a no-spread LiF-like curve: nine
     // peaks at FOM 1.36 % with one pressed against the window's lower edge, where the given
-    // count's search finds 1.06 % with a needle that a hold takes).
+    // count's search finds 1.06 % with a needle that a hold takes). Not where the answer's
+    // peaks are of a higher order: a refused first-order count fits better there for want
+    // of the order (the flint records' three general-order peaks against nine first-order
+    // ones), and the search finds nothing to hold.
     const auto top = std::min_element(refused.begin(), refused.end(), [&](const Trial& a, const Trial& b) {
         return coarseFom(p, a) < coarseFom(p, b);
     });
-    if (!best && top != refused.end() && p.input->peaks.empty() && kRefusedFomRatio * coarseFom(p, *top) < bestFom) {
+    const bool firstOrderAnswer = std::all_of(choice.trial.config.models.begin(), choice.trial.config.models.end(),
+                                              [](PeakModel m) { return m == PeakModel::FirstOrder; });
+    if (!best && firstOrderAnswer && top != refused.end() && p.input->peaks.empty() &&
+        kRefusedFomRatio * coarseFom(p, *top) < bestFom) {
         FitInput given = *p.input;
         given.peakCount = static_cast<int>(top->config.models.size());
         given.automaticModel = false;
