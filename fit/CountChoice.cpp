@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "FirstOrderLimit.h"
@@ -193,6 +194,19 @@ bool fitsFarWorseThanRefused(const CountChoice& c, double fom)
     return false;
 }
 
+// `in`'s progress told no earlier a stage than the chain's steps, for a search run once more
+// after them, so that the stages keep their order.
+std::function<void(const FitProgressStep&)> toldAsPruning(const FitInput& in)
+{
+    if (!in.progress)
+        return {};
+    return [&in](const FitProgressStep& step) {
+        FitProgressStep told = step;
+        told.stage = std::max(step.stage, FitStage::PruningPeaks);
+        in.progress(told);
+    };
+}
+
 // The count choice, searched once more where its answer fits far worse than a refused count.
 CountChoice searchedChoices(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
@@ -206,7 +220,10 @@ CountChoice searchedChoices(const Prepared& p, const std::vector<PeakGuess>& gue
     if (p.simplerForBoundValues || !p.input->automaticBackground || !p.input->peaks.empty() ||
         !fitsFarWorseThanRefused(first, coarseFom(p, first.trial)))
         return first;
+    FitInput again = *p.input;
+    again.progress = toldAsPruning(*p.input);
     Prepared q = p;
+    q.input = &again;
     q.simplerForBoundValues = true;
     q.chains = emptyChainCache();
     q.ladders = emptyLadderCache();
@@ -280,6 +297,7 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
         FitInput given = *p.input;
         given.peakCount = static_cast<int>(top->config.models.size());
         given.automaticModel = false;
+        given.progress = toldAsPruning(*p.input);
         Prepared q = p;
         q.input = &given;
         const Trial searched = searchedCount(q, guesses).trial;

@@ -196,9 +196,14 @@ TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
             t.spread = c.spread;
             t.counts *= c.dose;
         }
-        const FitInput in = measured({"LiF", traps, 120 * c.dose, 20, 0.3, c.seed});
+        FitInput in = measured({"LiF", traps, 120 * c.dose, 20, 0.3, c.seed});
+        std::vector<FitStage> stages;
+        in.progress = [&](const FitProgressStep& s) { stages.push_back(s.stage); };
         const FitResult r = fitCurve(in);
         expectPlausible(in, r);
+        // A search run once more (a far worse answer, a count searched as a given one) is
+        // told as the chain's steps are.
+        EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
         EXPECT_GE(r.peaks.size(), c.fewest);
         EXPECT_LT(r.fom, c.fom);
         for (std::size_t k = 0; k < r.peaks.size(); ++k) {
