@@ -43,8 +43,10 @@ double othersLogFrequency(const Prepared& p, const Configuration& c, std::size_t
         return std::nan("");
     }
     double sum = 0;
-    for (std::size_t q : others)
-        sum += logFrequencyOf(c.box.values[kPeakParameters * q + kTm], c.box.values[kPeakParameters * q + kEt], p.kEv);
+    for (std::size_t q : others) {
+        const std::size_t j = kPeakParameters * q;
+        sum += logFrequencyOf(c.box.values[j + kTm], c.box.values[j + kEt], p.kEv);
+    }
     return sum / static_cast<double>(others.size());
 }
 

@@ -5,12 +5,12 @@
 // peaks', the fit solved again. Where the data do not determine the peak's width, the
 // edge is only where an undetermined value ran to: held inside, the fit is as good within
 // the data's uncertainty (its Σ w²r² rises by at most χ²'s 95 % point at as many degrees
-// of freedom as peaks are held, in units of the residual variance), and the count may stand with
-// that peak's energy reported as held. A peak the data want broader or narrower than the
-// window allows (a broad one standing in for several) fits worse held, and the count
-// stays refused.
-//   nine LiF-like peaks, the 515 K one's ν at 9.7e22 Hz (FOM 1.36 %) ->
-//     its Et held at 1.80 eV (ν 1e16 Hz, the others' mean), FOM 1.38 %, every peak plausible
+// of freedom as peaks are held, in units of the residual variance), and the count may
+// stand with that peak's energy reported as held. A peak the data want broader or
+// narrower than the window allows (a broad one standing in for several) fits worse held,
+// and the count stays refused.
+//   nine LiF-like peaks, the 517 K one's ν at 9.7e22 Hz (FOM 1.36 %) ->
+//     its Et held at 1.77 eV (the truth's 1.80), FOM 1.39 %, every peak plausible
 
 #include <cstddef>
 #include <optional>
