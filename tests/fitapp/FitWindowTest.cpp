@@ -590,6 +590,14 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
         nuBound.parameter = "nu";
         nuBound.text = "peak 1: nu is on its lower bound 1e+05 Hz";
         r.warnings.push_back(nuBound);
+        fit::FitWarning held;
+        held.kind = fit::WarningKind::Held;
+        held.peak = 0;
+        held.parameter = "Et";
+        held.text = "peak 1: the data do not fix its energy; Et is held at 0.8 eV, where its frequency "
+                    "factor is the mean of the other peaks'";
+        r.warnings.push_back(held);
+        r.peaks[0].Et = {0.8, 0, true, true};
         r.nuRange = fit::FrequencyWindow{1e5, 1e23};
         r.peaks[1].nu = fit::Estimate{3e24, 1e21};
         r.peaks[0].Im = {2e-12, 5e-12};
@@ -608,7 +616,8 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
         {1, kNuColumn, "ν が捕獲準位の範囲 (100000–1E+23 Hz) の外です"},
         {0, kNuColumn, "peak 1: nu is on its lower bound 1e+05 Hz"},
         {0, kImColumn, "標準誤差が値より大きく、データからは決まっていません"},
-        {0, kEtColumn, ""},
+        {0, kEtColumn, "peak 1: the data do not fix its energy; Et is held at 0.8 eV, where its frequency "
+                       "factor is the mean of the other peaks'"},
         {1, kImColumn, ""},
     };
     for (const auto& c : cases) {
@@ -616,15 +625,17 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
         EXPECT_EQ(t.markOf(c.row, c.column), u(c.why)) << c.row << " " << c.column;
         if (*c.why) {
             EXPECT_EQ(t.item(c.row, c.column)->toolTip(), u(c.why));
-            EXPECT_NE(t.item(c.row, c.column)->background(), t.item(0, kEtColumn)->background());
+            EXPECT_NE(t.item(c.row, c.column)->background(), t.item(1, kImColumn)->background());
         }
     }
+    // An energy the fit held is not one the user fixed: the next fit starts it free.
+    EXPECT_EQ(t.item(0, kEtColumn)->checkState(), Qt::Unchecked);
     // Fixing a marked value keeps its mark; typing a start over it takes the mark away.
     t.setFixed(1, kEtColumn, true);
     EXPECT_EQ(t.markOf(1, kEtColumn), u("peak 2: Et is on its upper bound 3 eV"));
     t.setValue(1, kEtColumn, u("0.75"));
     EXPECT_EQ(t.markOf(1, kEtColumn), u(""));
-    EXPECT_EQ(t.item(1, kEtColumn)->background(), t.item(0, kEtColumn)->background());
+    EXPECT_EQ(t.item(1, kEtColumn)->background(), t.item(1, kImColumn)->background());
     EXPECT_EQ(t.item(1, kEtColumn)->toolTip(), u("チェックで値を固定"));
 }
 
