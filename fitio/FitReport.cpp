@@ -118,7 +118,9 @@ std::string chosenOrderText(const fit::FitResult& r)
 
 std::string json(const Estimate& e)
 {
-    return "{\"value\":" + jsonNumber(e.value) + ",\"error\":" + jsonNumber(e.error) + "}";
+    // A value the fit held says so where it stands (its error is 0).
+    return "{\"value\":" + jsonNumber(e.value) + ",\"error\":" + jsonNumber(e.error) +
+           (e.held ? ",\"held\":true}" : "}");
 }
 
 std::string json(const std::optional<Estimate>& e) { return e ? json(*e) : "null"; }

@@ -375,6 +375,8 @@ TEST(FitReport, AHeldEnergyIsToldFromAFixedOne)
     EXPECT_NE(table.find("\n  " + w.text + "\n"), std::string::npos) << table;
     EXPECT_NE(fitJson(report).find("{\"kind\":\"held\",\"peak\":2,\"parameter\":\"Et\""), std::string::npos)
         << fitJson(report);
+    EXPECT_NE(fitJson(report).find("\"Et\":{\"value\":1.543605205220303,\"error\":0,\"held\":true}"), std::string::npos)
+        << fitJson(report);
 }
 
 TEST(FitReport, HeatingRateTable)
