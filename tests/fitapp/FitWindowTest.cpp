@@ -590,13 +590,9 @@ TEST_F(FakeFit, ValuesOnABoundOrImplausibleAreMarkedInTheirCells)
         nuBound.parameter = "nu";
         nuBound.text = "peak 1: nu is on its lower bound 1e+05 Hz";
         r.warnings.push_back(nuBound);
-        fit::FitWarning held;
-        held.kind = fit::WarningKind::Held;
-        held.peak = 0;
-        held.parameter = "Et";
-        held.text = "peak 1: the data do not fix its energy; Et is held at 0.8 eV, where its frequency "
-                    "factor is the mean of the other peaks'";
-        r.warnings.push_back(held);
+        r.warnings.push_back({fit::WarningKind::Held, 0, "Et", -1, "",
+                              "peak 1: the data do not fix its energy; Et is held at 0.8 eV, where its "
+                              "frequency factor is the mean of the other peaks'"});
         r.peaks[0].Et = {0.8, 0, true, true};
         r.nuRange = fit::FrequencyWindow{1e5, 1e23};
         r.peaks[1].nu = fit::Estimate{3e24, 1e21};
