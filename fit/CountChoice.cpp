@@ -251,6 +251,22 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     std::optional<Trial> best;
     double bestValue = criterionOf(p, choice.trial);
     double bestFom = coarseFom(p, choice.trial);
+    // A held fit stands where its criterion and FOM beat the best so far as one more peak must.
+    const auto take = [&](std::optional<Trial>& held) {
+        if (!held)
+            return false;
+        const double value = criterionOf(p, *held);
+        const double fom = coarseFom(p, *held);
+        if (!(value < bestValue && materiallyBetter(fom, bestFom)))
+            return false;
+        best = std::move(held);
+        bestValue = value;
+        bestFom = fom;
+        return true;
+    };
+    std::vector<double> foms;
+    for (const Trial& t : refused)
+        foms.push_back(coarseFom(p, t));
     // Held at the mean of every other peak's frequency factor; where no count stands so,
     // at its neighbours' (a LiF-like curve's rise from 1e13 Hz at 375 K to 1e20 Hz at
     // 490 K: a hot peak's is its neighbours' more than the cool ones').
@@ -259,21 +275,11 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     std::vector<char> within(refused.size(), 1);
     for (HeldFrom from : {HeldFrom::Others, HeldFrom::Neighbours}) {
         for (std::size_t i = 0; i < refused.size(); ++i) {
-            const Trial& t = refused[i];
-            if (!within[i] || !materiallyBetter(coarseFom(p, t), bestFom))
+            if (!within[i] || !materiallyBetter(foms[i], bestFom))
                 continue;
-            HeldFit fit = heldFrequencies(p, t, from);
+            HeldFit fit = heldFrequencies(p, refused[i], from);
             within[i] = fit.heldWithin > 0;
-            std::optional<Trial>& held = fit.trial;
-            if (!held)
-                continue;
-            const double value = criterionOf(p, *held);
-            const double fom = coarseFom(p, *held);
-            if (value < bestValue && materiallyBetter(fom, bestFom)) {
-                best = std::move(held);
-                bestValue = value;
-                bestFom = fom;
-            }
+            take(fit.trial);
         }
         if (best)
             break;
@@ -287,15 +293,12 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     // peaks are of a higher order: a refused first-order count fits better there for want
     // of the order (the flint records' three general-order peaks against nine first-order
     // ones), and the search finds nothing to hold.
-    const auto top = std::min_element(refused.begin(), refused.end(), [&](const Trial& a, const Trial& b) {
-        return coarseFom(p, a) < coarseFom(p, b);
-    });
     const bool firstOrderAnswer = std::all_of(choice.trial.config.models.begin(), choice.trial.config.models.end(),
                                               [](PeakModel m) { return m == PeakModel::FirstOrder; });
-    if (!best && firstOrderAnswer && top != refused.end() && p.input->peaks.empty() &&
-        kRefusedFomRatio * coarseFom(p, *top) < bestFom) {
+    const auto top = std::min_element(foms.begin(), foms.end());
+    if (!best && firstOrderAnswer && top != foms.end() && p.input->peaks.empty() && kRefusedFomRatio * *top < bestFom) {
         FitInput given = *p.input;
-        given.peakCount = static_cast<int>(top->config.models.size());
+        given.peakCount = static_cast<int>(refused[static_cast<std::size_t>(top - foms.begin())].config.models.size());
         given.automaticModel = false;
         given.progress = toldAsPruning(*p.input);
         Prepared q = p;
@@ -304,12 +307,8 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
         p.iterations = q.iterations;
         for (HeldFrom from : {HeldFrom::Others, HeldFrom::Neighbours}) {
             std::optional<Trial> held = heldFrequencies(p, searched, from).trial;
-            if (held && criterionOf(p, *held) < bestValue && materiallyBetter(coarseFom(p, *held), bestFom)) {
-                bestValue = criterionOf(p, *held);
-                bestFom = coarseFom(p, *held);
-                best = std::move(held);
+            if (take(held))
                 break;
-            }
         }
     }
     if (!best)
@@ -332,7 +331,6 @@ CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& gue
 {
     return withHeldFrequencies(p, searchedChoices(p, guesses), guesses);
 }
-
 
 namespace {
 
