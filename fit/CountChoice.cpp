@@ -60,19 +60,20 @@ CountChoice finishBackground(const Prepared& p, CountChoice choice, BackgroundKi
     if (!in.automaticBackground)
         return choice;
     const BackgroundKind own = choice.trial.config.background;
-    const bool wasPlausible = plausible(p, choice.trial);
+    const auto plausible = [&](const Trial& t) { return fit::plausible(p, t, choice.resolution); };
+    const bool wasPlausible = plausible(choice.trial);
     std::optional<Trial> best;
     double bestValue = kInf;
     for (BackgroundKind kind : kBackgrounds) {
         if (kind == BackgroundKind::None && choice.trial.config.models.empty())
             continue;
         Trial t = withBackground(p, choice.trial, kind);
-        if (!(kind == own || kind == background || plausible(p, t)))
+        if (!(kind == own || kind == background || plausible(t)))
             continue;
         if (!(kind == background && kind == own))
             t = solve(p, std::move(t.config), p.coarse, in.maxIterations);
         const double value = criterionOf(p, t);
-        if ((!best || value < bestValue) && (!wasPlausible || plausible(p, t))) {
+        if ((!best || value < bestValue) && (!wasPlausible || plausible(t))) {
             best = std::move(t);
             bestValue = value;
         }
@@ -237,11 +238,14 @@ CountChoice searchedChoices(const Prepared& p, const std::vector<PeakGuess>& gue
 }
 
 // A refused count that fits materially better than the answer, refused only for values
-// the data do not fix, stands where its criterion and FOM beat the answer's as one more
-// peak must (HeldFrequency.h): the fewest such peaks first, one more taken where it improves
-// on that one materially. After the order's choice, so that a peak of a higher order is not
-// held as two first-order ones (a BeO-like curve: two general-order peaks at FOM 1.65 %, or
-// three first-order ones with one held at 1.80 %).
+// the data do not fix or for two first-order peaks that only their shapes tell apart,
+// stands where its criterion and FOM beat the answer's as one more peak must
+// (HeldFrequency.h, Plausibility.h's Resolution::ByShape): the fewest such peaks first, one
+// more taken where it improves on that one materially. After the order's choice, so that
+// a peak of a higher order is not held as two first-order ones (a BeO-like curve: two
+// general-order peaks at FOM 1.65 %, or three first-order ones with one held at 1.80 %),
+// nor its long tail fitted as a first-order pair (a salt-like curve's count choice, judged
+// so throughout, took eight first-order peaks for four of order 1.5 at the same FOM).
 CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std::vector<PeakGuess>& guesses)
 {
     std::vector<Trial> refused = std::move(choice.refusedFits);
@@ -277,7 +281,7 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
         for (std::size_t i = 0; i < refused.size(); ++i) {
             if (!within[i] || !materiallyBetter(foms[i], bestFom))
                 continue;
-            HeldFit fit = heldFrequencies(p, refused[i], from);
+            HeldFit fit = heldFrequencies(p, refused[i], from, Resolution::ByShape);
             within[i] = fit.heldWithin > 0;
             take(fit.trial);
         }
@@ -306,7 +310,7 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
         const Trial searched = searchedCount(q, guesses).trial;
         p.iterations = q.iterations;
         for (HeldFrom from : {HeldFrom::Others, HeldFrom::Neighbours}) {
-            std::optional<Trial> held = heldFrequencies(p, searched, from).trial;
+            std::optional<Trial> held = heldFrequencies(p, searched, from, Resolution::ByShape).trial;
             if (take(held))
                 break;
         }
@@ -322,6 +326,7 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
         }
     // The holds stop short of the end, as the climb's counts do.
     choice.trial = solve(p, std::move(best->config), p.coarse, p.input->maxIterations);
+    choice.resolution = Resolution::ByShape;
     return finishBackground(p, std::move(choice), ladderBackground(*p.input));
 }
 

@@ -55,6 +55,9 @@ struct CountChoice {
     // than the one chosen (before its order and background), in rising count; they may
     // stand with a value the data do not fix held (HeldFrequency.h).
     std::vector<Trial> refusedFits;
+    // How near the answer's peaks may stand (Plausibility.h): by their shapes as well where
+    // it is a refused count's fit taken after the order's and the background's choice.
+    Resolution resolution = Resolution::ByPlace;
 };
 
 CountChoice choosePeakCount(const Prepared& p, const std::vector<PeakGuess>& guesses);

@@ -28,7 +28,7 @@ constexpr int kAnswerRestarts = 10;
 
 // A count's fit to the end: restarted once more from jittered values, then (when the
 // search ran on a coarser curve) solved on every reading.
-Trial finished(const Prepared& p, Trial trial, bool chosen)
+Trial finished(const Prepared& p, Trial trial, bool chosen, Resolution resolution)
 {
     const FitInput& input = *p.input;
     {
@@ -38,7 +38,7 @@ Trial finished(const Prepared& p, Trial trial, bool chosen)
         Trial restarted = jitteredRestarts(p, trial, p.coarse, restarts,
                                            input.seed + static_cast<unsigned>(kMaxPeakCount + 1),
                                            input.maxIterations);
-        if (!chosen || !plausible(p, trial) || plausible(p, restarted))
+        if (!chosen || !plausible(p, trial, resolution) || plausible(p, restarted, resolution))
             trial = std::move(restarted);
     }
     if (p.coarse.size() < p.data.size())
@@ -112,7 +112,7 @@ Trial noWorseThanBelow(const Prepared& p, const std::vector<PeakGuess>& guesses,
                            static_cast<int>(own.config.models.size()) == *p.input->peakCount;
     Trial more = onePeakMore(p, *below, p.data);
     if (!ownStands) {
-        Trial restarted = finished(p, more, false);
+        Trial restarted = finished(p, more, false, Resolution::ByPlace);
         if (restarted.squares <= more.squares && fomOn(p, restarted, p.data) <= fomBelow)
             more = std::move(restarted);
     }
@@ -127,7 +127,7 @@ Answer answerOf(const Prepared& p, const std::vector<PeakGuess>& guesses)
     if (choice.trial.summary.failed)
         throw FitError(unevaluableStarts(input));
     announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
-    Trial trial = finished(p, choice.trial, choice.chosen);
+    Trial trial = finished(p, choice.trial, choice.chosen, choice.resolution);
     if (trial.summary.failed)
         throw FitError(unevaluableStarts(input));
     if (!choice.chosen)

@@ -60,7 +60,7 @@ bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k)
     return s < 0 || !p.input->peaks[static_cast<std::size_t>(s)].Et.fixed;
 }
 
-HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from)
+HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from, Resolution resolution)
 {
     HeldFit out;
     const bool neighbours = from == HeldFrom::Neighbours;
@@ -70,7 +70,7 @@ HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from)
     const double variance = t.squares / dof;
     Trial held = t;
     for (int round = 0; round <= kMostHeld; ++round) {
-        const PeakFlaw flaw = flawOf(p, held);
+        const PeakFlaw flaw = flawOf(p, held, resolution);
         if (flaw.kind == FlawKind::None) {
             if (round == 0 || held.squares - t.squares <= kHeldChiSquare[round - 1] * variance)
                 out.trial = std::move(held);

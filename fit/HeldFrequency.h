@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "fit/FitPipeline.h"
+#include "fit/Plausibility.h"
 
 namespace tsc::fit {
 
@@ -40,8 +41,9 @@ struct HeldFit {
 
 // t with each peak whose frequency factor is on the window's edge, or whose energy the
 // data do not pin, held as above (at `from`'s mean), one at a time, each solved until an
-// iteration gains little (kClimbFunctionTolerance).
-HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from = HeldFrom::Others);
+// iteration gains little (kClimbFunctionTolerance); its peaks judged as `resolution` tells.
+HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from = HeldFrom::Others,
+                        Resolution resolution = Resolution::ByPlace);
 
 // Whether peak k's energy was held by the fit (fixed, and not by the user's set-up).
 bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k);

@@ -96,9 +96,9 @@ double coarseFom(const Prepared& p, const Trial& t)
     return fomOn(p, t, p.coarse);
 }
 
-bool plausible(const Prepared& p, const Trial& t)
+bool plausible(const Prepared& p, const Trial& t, Resolution resolution)
 {
-    return implausiblePeak(p, t).empty();
+    return flawOf(p, t, resolution).kind == FlawKind::None;
 }
 
 std::string implausiblePeak(const Prepared& p, const Trial& t)
@@ -106,7 +106,7 @@ std::string implausiblePeak(const Prepared& p, const Trial& t)
     return flawOf(p, t).reason;
 }
 
-std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t)
+std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t, Resolution resolution)
 {
     const ParameterBox& box = t.config.box;
     const std::size_t peaks = t.config.models.size();
@@ -153,10 +153,16 @@ std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t)
         else if (Tm - 0.5 * width[k] < p.Tlo || Tm + 0.5 * width[k] > p.Thi)
             flaw(k, FlawKind::OutsideReadings, label(k) + "'s half heights are not both among the readings");
     }
+    const auto byShape = [&](std::size_t a, std::size_t b) {
+        return resolution == Resolution::ByShape && t.config.models[a] == PeakModel::FirstOrder &&
+               t.config.models[b] == PeakModel::FirstOrder &&
+               std::max(width[a], width[b]) >= kResolvedWidths * std::min(width[a], width[b]);
+    };
     for (std::size_t a = 0; a < peaks; ++a)
         for (std::size_t b = a + 1; b < peaks; ++b)
             if (std::fabs(box.values[kPeakParameters * a + kTm] - box.values[kPeakParameters * b + kTm]) <
-                kResolvedShare * std::min(width[a], width[b]))
+                    kResolvedShare * std::min(width[a], width[b]) &&
+                !byShape(a, b))
                 flaw(box.values[kPeakParameters * a + kIm] < box.values[kPeakParameters * b + kIm] ? a : b,
                      FlawKind::Unresolved,
                      "peaks " + std::to_string(std::min(rank(a), rank(b))) + " and " +
@@ -169,9 +175,9 @@ std::vector<PeakFlaw> flawsOf(const Prepared& p, const Trial& t)
     return flaws;
 }
 
-PeakFlaw flawOf(const Prepared& p, const Trial& t)
+PeakFlaw flawOf(const Prepared& p, const Trial& t, Resolution resolution)
 {
-    const std::vector<PeakFlaw> flaws = flawsOf(p, t);
+    const std::vector<PeakFlaw> flaws = flawsOf(p, t, resolution);
     return flaws.empty() ? PeakFlaw{} : flaws.front();
 }
 

@@ -67,6 +67,36 @@ TEST(Plausibility, ListsEveryFlawInOrderWithItsKind)
     }
 }
 
+// A narrow first-order peak 7 K from one of 1.6 times its width: a pair by place, told
+// apart by shape; not where the widths are alike, nor where either is of general order
+// (its order can take the pair's shape).
+TEST(Plausibility, FirstOrderPeaksOfOtherWidthsAreToldApartByTheirShapes)
+{
+    const FitInput in = curveOf(kThree);
+    const Prepared p = prepareCurve(in);
+    struct Case {
+        const char* name;
+        std::vector<Trap> traps;
+        bool generalOrder;
+        bool byShape;
+    };
+    const Case cases[] = {
+        {"a level and a broad one beside it", {{400, 1.1, 3000}, {445, 1.3, 5000}, {452, 0.8, 2000}}, false, true},
+        {"two alike", {{400, 1.1, 3000}, {445, 1.3, 5000}, {452, 1.1, 2000}}, false, false},
+        {"the broad one of general order", {{400, 1.1, 3000}, {445, 1.3, 5000}, {452, 0.8, 2000}}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trial t = trialOf(p, c.traps);
+        if (c.generalOrder)
+            t.config.models[2] = PeakModel::GeneralOrder;
+        EXPECT_EQ(flawOf(p, t).kind, FlawKind::Unresolved);
+        EXPECT_EQ(flawOf(p, t).peak, 2);
+        EXPECT_EQ(plausible(p, t, Resolution::ByShape), c.byShape);
+        EXPECT_EQ(flawOf(p, t, Resolution::ByShape).kind, c.byShape ? FlawKind::None : FlawKind::Unresolved);
+    }
+}
+
 TEST(Plausibility, APressedPeakIsOnABoundOfTheWindow)
 {
     const FitInput in = curveOf(kThree);
