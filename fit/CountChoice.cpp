@@ -9,6 +9,7 @@
 #include "FirstOrderLimit.h"
 #include "FitFailure.h"
 #include "HeldFrequency.h"
+#include "HeldLadder.h"
 #include "OrderChoice.h"
 #include "ParameterBounds.h"
 #include "PeakLadder.h"
@@ -300,7 +301,9 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     const bool firstOrderAnswer = std::all_of(choice.trial.config.models.begin(), choice.trial.config.models.end(),
                                               [](PeakModel m) { return m == PeakModel::FirstOrder; });
     const auto top = std::min_element(foms.begin(), foms.end());
-    if (!best && firstOrderAnswer && top != foms.end() && p.input->peaks.empty() && kRefusedFomRatio * *top < bestFom) {
+    const bool farBetterRefused =
+        firstOrderAnswer && top != foms.end() && p.input->peaks.empty() && kRefusedFomRatio * *top < bestFom;
+    if (!best && farBetterRefused) {
         FitInput given = *p.input;
         given.peakCount = static_cast<int>(refused[static_cast<std::size_t>(top - foms.begin())].config.models.size());
         given.automaticModel = false;
@@ -313,6 +316,21 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
             std::optional<Trial> held = heldFrequencies(p, searched, from, Resolution::ByShape).trial;
             if (take(held))
                 break;
+        }
+    }
+    // Where still none stands, a refused count's broad peak may stand for several small
+    // ones that only their places and heights tell (HeldLadder.h; low-dose LiF-like curves:
+    // four peaks at FOM 6.3 % become seven at 3.2 %): the ladder of held peaks from each
+    // refused count that fits materially better. Its peaks judged by place: held beside
+    // free ones of other widths, first-order peaks take a general-order peak's shape (two
+    // peaks of order 1.5 fitted first order became five, three of them within 12 K).
+    if (!best && farBetterRefused) {
+        const int most = *std::max_element(choice.counts.begin(), choice.counts.end());
+        for (std::size_t i = 0; i < refused.size(); ++i) {
+            if (!materiallyBetter(foms[i], bestFom))
+                continue;
+            std::optional<Trial> held = heldLadder(p, refused[i], most, Resolution::ByPlace);
+            take(held);
         }
     }
     if (!best)

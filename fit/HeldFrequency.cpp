@@ -12,11 +12,12 @@ namespace tsc::fit {
 
 namespace {
 
-// The mean of L = ln(ν/β′) over the peaks but k that are neither on the window's edge nor
-// fixed (NaN where fewer than two are), or over the nearest of those below and above k in
-// Tm (NaN where there is none).
-double othersLogFrequency(const Prepared& p, const Configuration& c, std::size_t k, bool neighbours)
+// The mean of L = ln(ν/β′ · 1 K) over the peaks but k that are neither on the window's edge
+// nor fixed (NaN where fewer than two are), or over the nearest of those below and above k
+// in Tm (NaN where there is none).
+double othersLogFrequency(const Prepared& p, const Configuration& c, std::size_t k, HeldFrom from)
 {
+    const bool neighbours = from == HeldFrom::Neighbours;
     const double Tk = c.box.values[kPeakParameters * k + kTm];
     std::vector<std::size_t> others;
     for (std::size_t q = 0; q < c.models.size(); ++q) {
@@ -52,6 +53,26 @@ double othersLogFrequency(const Prepared& p, const Configuration& c, std::size_t
 
 } // namespace
 
+std::optional<Configuration> withEnergyHeld(const Prepared& p, Configuration c, std::size_t k, HeldFrom from)
+{
+    const double L = othersLogFrequency(p, c, k, from);
+    if (std::isnan(L))
+        return std::nullopt;
+    const std::size_t j = kPeakParameters * k;
+    c.box.values[j + kEt] = energyOfLogFrequency(c.box.values[j + kTm], L, p.kEv);
+    c.box.fixed[j + kEt] = 1;
+    return c;
+}
+
+bool holdable(const Prepared& p, const Configuration& c, const PeakFlaw& flaw)
+{
+    if (flaw.peak < 0 || !(flaw.kind == FlawKind::OnBound || flaw.kind == FlawKind::NotPinned))
+        return false;
+    const auto k = static_cast<std::size_t>(flaw.peak);
+    return !c.box.fixed[kPeakParameters * k + kEt] && !c.ownEnergyBounds[k] &&
+           !(flaw.kind == FlawKind::OnBound && frequencyBound(p, c, k, 1e-4) == 0);
+}
+
 bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k)
 {
     if (!c.box.fixed[kPeakParameters * k + kEt])
@@ -63,7 +84,6 @@ bool heldByFit(const Prepared& p, const Configuration& c, std::size_t k)
 HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from, Resolution resolution)
 {
     HeldFit out;
-    const bool neighbours = from == HeldFrom::Neighbours;
     const double dof = static_cast<double>(p.coarse.size()) - t.config.box.freeCount();
     if (std::isnan(p.logFrequencyLower) || !(dof > 0) || !(t.squares > 0))
         return out;
@@ -76,21 +96,13 @@ HeldFit heldFrequencies(const Prepared& p, const Trial& t, HeldFrom from, Resolu
                 out.trial = std::move(held);
             return out;
         }
-        if (round == kMostHeld || flaw.peak < 0 ||
-            !(flaw.kind == FlawKind::OnBound || flaw.kind == FlawKind::NotPinned))
+        if (round == kMostHeld || !holdable(p, held.config, flaw))
             return out;
-        const auto k = static_cast<std::size_t>(flaw.peak);
-        const std::size_t j = kPeakParameters * k;
-        if (held.config.box.fixed[j + kEt] || held.config.ownEnergyBounds[k] ||
-            (flaw.kind == FlawKind::OnBound && frequencyBound(p, held.config, k, 1e-4) == 0))
+        std::optional<Configuration> c =
+            withEnergyHeld(p, held.config, static_cast<std::size_t>(flaw.peak), from);
+        if (!c)
             return out;
-        const double L = othersLogFrequency(p, held.config, k, neighbours);
-        if (std::isnan(L))
-            return out;
-        Configuration c = held.config;
-        c.box.values[j + kEt] = energyOfLogFrequency(c.box.values[j + kTm], L, p.kEv);
-        c.box.fixed[j + kEt] = 1;
-        held = solveUntil(p, std::move(c), kClimbFunctionTolerance);
+        held = solveUntil(p, std::move(*c), kClimbFunctionTolerance);
         if (!(held.squares - t.squares <= kHeldChiSquare[kMostHeld - 1] * variance))
             return out;
         out.heldWithin = round + 1;

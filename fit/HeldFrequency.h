@@ -31,6 +31,14 @@ inline constexpr double kHeldChiSquare[kMostHeld] = {3.841, 5.991, 7.815};
 // window's edge nor fixed), or the nearest such one's below and above it in Tm.
 enum class HeldFrom { Others, Neighbours };
 
+// Whether a hold may mend `flaw`: its peak's frequency factor on the window's edge, or its
+// energy not pinned, and that energy neither held already nor bounded by the user.
+bool holdable(const Prepared& p, const Configuration& c, const PeakFlaw& flaw);
+
+// c with peak k's energy held where its frequency factor is `from`'s mean of ln ν, none
+// where there is no mean.
+std::optional<Configuration> withEnergyHeld(const Prepared& p, Configuration c, std::size_t k, HeldFrom from);
+
 // A refused fit with values held: the plausible fit, none where another flaw is left, the
 // fit rises by more than the data allow, or no peaks give a mean (Others: fewer than two);
 // and how many holds stayed within what the data allow before it stopped.

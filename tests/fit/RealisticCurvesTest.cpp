@@ -186,12 +186,17 @@ TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
     // 0.005, seed 9: every fit the climb and the chain made of the refused counts has a broad
     // peak for two hot ones, which no hold mends; searched as a given count, nine peaks
     // with one that a hold takes (two peaks at 12.4 % without that search).
+    // The low doses, seeds 2, 2 and 6: every refused count has one broad peak for the small
+    // hot ones, which held alone fits far worse than the data allow; held all the same,
+    // with held peaks added where the residual says, seven to nine peaks (two peaks at
+    // 13.2 % and 12.9 %, and one at 22.4 %, without them).
     // 0.015, seed 9: the refused nine have a level and a broad peak beside it for the main
     // peak's spread, a pair by place that their shapes tell apart (two peaks at 12.5 %
     // where they are judged by place alone).
     const Case cases[] = {{0.005, 1, 1, 9, 2.0}, {0.005, 1, 6, 9, 2.0}, {0.005, 1, 9, 9, 2.0},
                           {0.01, 1, 1, 9, 2.0},  {0.01, 1, 2, 8, 2.0},  {0.01, 1, 6, 9, 2.0},
-                          {0.015, 1, 9, 9, 2.0}, {0, 0.133, 3, 8, 4.0}, {0, 0.133, 7, 8, 4.0}};
+                          {0.015, 1, 9, 9, 2.0}, {0, 0.133, 3, 8, 4.0}, {0, 0.133, 7, 8, 4.0},
+                          {0.01, 0.133, 2, 7, 4.0},  {0, 0.067, 2, 8, 5.0},  {0.005, 0.067, 6, 8, 5.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "spread " << c.spread << ", dose " << c.dose << ", seed " << c.seed);
         std::vector<Trap> traps = lif;

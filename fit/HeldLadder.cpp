@@ -1,0 +1,114 @@
+#include "HeldLadder.h"
+
+#include <cmath>
+#include <vector>
+
+#include "HeldFrequency.h"
+#include "OnePeakMore.h"
+#include "Refinement.h"
+#include "Starts.h"
+
+namespace tsc::fit {
+
+namespace {
+
+// The guesses configured as t's peaks were (OnePeakMore.h's configuredLike()), t's holds
+// kept; the index of the one peak that is none of t's, if any.
+Configuration configuredWithHolds(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t,
+                                  std::optional<std::size_t>& added)
+{
+    Configuration c = configuredLike(p, g, t);
+    std::vector<char> used(t.config.models.size(), 0);
+    added.reset();
+    for (std::size_t k = 0; k < c.models.size(); ++k) {
+        const std::size_t j = kPeakParameters * k;
+        std::size_t q = 0;
+        while (q < used.size() && (used[q] || t.config.box.values[kPeakParameters * q + kTm] != c.box.values[j + kTm]))
+            ++q;
+        if (q == used.size()) {
+            added = k;
+            continue;
+        }
+        used[q] = 1;
+        c.box.fixed[j + kEt] = t.config.box.fixed[kPeakParameters * q + kEt];
+    }
+    return c;
+}
+
+// t with one peak more where its residual says, its energy held at the others' mean
+// frequency factor; none where the residual shows nowhere to put one.
+std::optional<Configuration> withHeldPeakMore(const Prepared& p, const Trial& t)
+{
+    PeakGuess extra;
+    if (!residualGuess(p, t, extra))
+        return std::nullopt;
+    std::vector<PeakGuess> g = guessesOf(p, t.config);
+    g.push_back(extra);
+    std::optional<std::size_t> added;
+    Configuration c = configuredWithHolds(p, g, t, added);
+    if (!added)
+        return std::nullopt;
+    return withEnergyHeld(p, std::move(c), *added, HeldFrom::Others);
+}
+
+// t solved again with each held energy held anew where its peak now stands, until none moves
+// by more than kRehold of itself (a held peak placed at the top of a hump of several slides
+// to the one it is, and its energy held at the top is then too high for the others' mean).
+Trial reheld(const Prepared& p, Trial t)
+{
+    for (int pass = 0; pass < kReholds; ++pass) {
+        Configuration c = t.config;
+        bool moved = false;
+        for (std::size_t k = 0; k < c.models.size(); ++k) {
+            if (!heldByFit(p, c, k))
+                continue;
+            const double before = c.box.values[kPeakParameters * k + kEt];
+            c.box.fixed[kPeakParameters * k + kEt] = 0;
+            std::optional<Configuration> again = withEnergyHeld(p, c, k, HeldFrom::Others);
+            if (!again)
+                return t;
+            c = std::move(*again);
+            moved = moved || std::fabs(c.box.values[kPeakParameters * k + kEt] - before) > kRehold * before;
+        }
+        if (!moved)
+            break;
+        t = solveUntil(p, std::move(c), kClimbFunctionTolerance);
+    }
+    return t;
+}
+
+} // namespace
+
+std::optional<Trial> heldLadder(const Prepared& p, const Trial& refused, int most, Resolution resolution)
+{
+    if (std::isnan(p.logFrequencyLower))
+        return std::nullopt;
+    Trial held = refused;
+    for (int round = 0;; ++round) {
+        const PeakFlaw flaw = flawOf(p, held, resolution);
+        if (flaw.kind == FlawKind::None)
+            break;
+        if (round == kMostHeld || !holdable(p, held.config, flaw))
+            return std::nullopt;
+        std::optional<Configuration> c =
+            withEnergyHeld(p, held.config, static_cast<std::size_t>(flaw.peak), HeldFrom::Others);
+        if (!c)
+            return std::nullopt;
+        held = reheld(p, solveUntil(p, std::move(*c), kClimbFunctionTolerance));
+    }
+    double value = criterionOf(p, held);
+    while (static_cast<int>(held.config.models.size()) < most) {
+        std::optional<Configuration> c = withHeldPeakMore(p, held);
+        if (!c)
+            break;
+        Trial more = reheld(p, solveUntil(p, std::move(*c), kClimbFunctionTolerance));
+        const double v = criterionOf(p, more);
+        if (!(v < value) || !plausible(p, more, resolution))
+            break;
+        held = std::move(more);
+        value = v;
+    }
+    return held;
+}
+
+} // namespace tsc::fit
