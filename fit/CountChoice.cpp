@@ -321,17 +321,21 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     // Where still none stands, a refused count's broad peak may stand for several small
     // ones that only their places and heights tell (HeldLadder.h; low-dose LiF-like curves:
     // four peaks at FOM 6.3 % become seven at 3.2 %): the ladder of held peaks from each
-    // refused count that fits materially better. Its peaks judged by place: held beside
+    // refused count that fits materially better, the one of the lowest criterion taken
+    // (from different counts they may end at different ones). Its peaks judged by place: held beside
     // free ones of other widths, first-order peaks take a general-order peak's shape (two
     // peaks of order 1.5 fitted first order became five, three of them within 12 K).
     if (!best && farBetterRefused) {
         const int most = *std::max_element(choice.counts.begin(), choice.counts.end());
+        std::optional<Trial> lowest;
         for (std::size_t i = 0; i < refused.size(); ++i) {
             if (!materiallyBetter(foms[i], bestFom))
                 continue;
             std::optional<Trial> held = heldLadder(p, refused[i], most, Resolution::ByPlace);
-            take(held);
+            if (held && (!lowest || criterionOf(p, *held) < criterionOf(p, *lowest)))
+                lowest = std::move(held);
         }
+        take(lowest);
     }
     if (!best)
         return choice;

@@ -35,6 +35,26 @@ Configuration configuredWithHolds(const Prepared& p, const std::vector<PeakGuess
     return c;
 }
 
+// Whether flaw's peak is one the data do not show, which no hold mends: lower than the
+// noise allows, a half height beyond the readings, its Tm or its energy on a bound (a peak
+// at the last reading standing in for the black body), and not t's only one.
+bool notShown(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
+{
+    if (flaw.peak < 0 || t.config.models.size() < 2)
+        return false;
+    return flaw.kind == FlawKind::BelowNoise || flaw.kind == FlawKind::OutsideReadings ||
+           (flaw.kind == FlawKind::OnBound && !holdable(p, t.config, flaw));
+}
+
+// t without peak k, solved.
+Trial without(const Prepared& p, const Trial& t, std::size_t k)
+{
+    std::vector<PeakGuess> g = guessesOf(p, t.config);
+    g.erase(g.begin() + static_cast<std::ptrdiff_t>(k));
+    std::optional<std::size_t> added;
+    return solveUntil(p, configuredWithHolds(p, g, t, added), kClimbFunctionTolerance);
+}
+
 // t with one peak more where its residual says, its energy held at the others' mean
 // frequency factor; none where the residual shows nowhere to put one.
 std::optional<Configuration> withHeldPeakMore(const Prepared& p, const Trial& t)
@@ -88,6 +108,10 @@ std::optional<Trial> heldLadder(const Prepared& p, const Trial& refused, int mos
         const PeakFlaw flaw = flawOf(p, held, resolution);
         if (flaw.kind == FlawKind::None)
             break;
+        if (notShown(p, held, flaw)) {
+            held = without(p, held, static_cast<std::size_t>(flaw.peak));
+            continue;
+        }
         if (round == kMostHeld || !holdable(p, held.config, flaw))
             return std::nullopt;
         std::optional<Configuration> c =

@@ -4,7 +4,8 @@
 // that peak held all the same, then one peak more at a time where the residual says, each
 // with its energy held at the other peaks' mean frequency factor, so that only its place
 // and height are free, while the criterion falls and every peak is one the data show.
-// Each held energy is held anew where its peak settles.
+// A peak the data do not show that no hold mends (below the noise, beyond the readings)
+// is dropped first. Each held energy is held anew where its peak settles.
 //   a low-dose LiF-like curve's hot side, four peaks of 30-70 counts fitted as one at
 //   ν = 1e5 Hz (six peaks, FOM 3.20 %, refused; the answer four peaks at 6.28 %) ->
 //   seven peaks, the two hot ones held, FOM 3.23 %
@@ -22,7 +23,7 @@ inline constexpr double kRehold = 1e-3;
 inline constexpr int kReholds = 3;
 
 // The ladder from `refused`, up to `most` peaks, its peaks judged as `resolution` tells; none
-// where a flaw is left that a hold does not mend.
+// where a flaw is left that neither a hold nor a drop mends (two peaks unresolved).
 std::optional<Trial> heldLadder(const Prepared& p, const Trial& refused, int most, Resolution resolution);
 
 } // namespace tsc::fit

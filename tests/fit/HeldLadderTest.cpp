@@ -1,6 +1,7 @@
 // The ladder of held peaks, on prepared curves of a few peaks: a broad peak that stands for
 // three small ones comes back as those three, each held at the others' frequency factor;
-// a plausible fit stays as it is; a flaw no hold mends leaves none.
+// a plausible fit stays as it is, a peak the data do not show is dropped, and a pair no
+// hold tells apart leaves none.
 
 #include <cmath>
 #include <optional>
@@ -57,7 +58,7 @@ TEST(HeldLadder, ABroadPeakForSmallOnesComesBackAsThem)
     }
 }
 
-TEST(HeldLadder, StaysOrStopsWhereNothingIsToBeHeld)
+TEST(HeldLadder, StaysDropsOrStopsWhereNothingIsToBeHeld)
 {
     const FitInput in = trapCurve(kSmallOnes, 251, 20);
     const Prepared p = prepareCurve(in);
@@ -67,12 +68,23 @@ TEST(HeldLadder, StaysOrStopsWhereNothingIsToBeHeld)
     const std::optional<Trial> same = heldLadder(p, all, 9, Resolution::ByPlace);
     ASSERT_TRUE(same);
     EXPECT_TRUE(sameFit(*same, all));
-    // A peak of no height is below the noise, which no hold mends.
+    // A peak of no height is one the data do not show: dropped, the others stand.
     std::vector<Trap> withNone = kSmallOnes;
     withNone.push_back({590, 1.7, 1});
     const Trial none = solvedFrom(p, withNone);
     ASSERT_EQ(flawOf(p, none).kind, FlawKind::BelowNoise);
-    EXPECT_FALSE(heldLadder(p, none, 9, Resolution::ByPlace));
+    const std::optional<Trial> dropped = heldLadder(p, none, 9, Resolution::ByPlace);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->config.models.size(), kSmallOnes.size());
+    EXPECT_TRUE(plausible(p, *dropped)) << implausiblePeak(p, *dropped);
+    // Two peaks for one, closer than a third of a width: neither a hold nor a drop is the
+    // ladder's to choose.
+    std::vector<Trap> twoForOne = kSmallOnes;
+    twoForOne[1] = {440, 1.3, 2500};
+    twoForOne.insert(twoForOne.begin() + 2, Trap{448, 1.3, 2500});
+    const Trial pair = solvedFrom(p, twoForOne);
+    ASSERT_EQ(flawOf(p, pair).kind, FlawKind::Unresolved) << flawOf(p, pair).reason;
+    EXPECT_FALSE(heldLadder(p, pair, 9, Resolution::ByPlace));
 }
 
 } // namespace
