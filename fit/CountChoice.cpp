@@ -301,8 +301,8 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     const bool firstOrderAnswer = std::all_of(choice.trial.config.models.begin(), choice.trial.config.models.end(),
                                               [](PeakModel m) { return m == PeakModel::FirstOrder; });
     const auto top = std::min_element(foms.begin(), foms.end());
-    const bool farBetterRefused =
-        firstOrderAnswer && top != foms.end() && p.input->peaks.empty() && kRefusedFomRatio * *top < bestFom;
+    const bool searchable = top != foms.end() && p.input->peaks.empty();
+    const bool farBetterRefused = searchable && firstOrderAnswer && kRefusedFomRatio * *top < bestFom;
     if (!best && farBetterRefused) {
         FitInput given = *p.input;
         given.peakCount = static_cast<int>(refused[static_cast<std::size_t>(top - foms.begin())].config.models.size());
@@ -320,12 +320,15 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     }
     // Where still none stands, a refused count's broad peak may stand for several small
     // ones that only their places and heights tell (HeldLadder.h; low-dose LiF-like curves:
-    // four peaks at FOM 6.3 % become seven at 3.2 %): the ladder of held peaks from each
-    // refused count that fits materially better, the one of the lowest criterion taken
-    // (from different counts they may end at different ones). Its peaks judged by place: held beside
-    // free ones of other widths, first-order peaks take a general-order peak's shape (two
-    // peaks of order 1.5 fitted first order became five, three of them within 12 K).
-    if (!best && farBetterRefused) {
+    // four peaks at FOM 6.3 % become seven at 3.2 %), and so may a refused count's needle
+    // where the answer's peaks are of a higher order and fit far worse still (a LiF-like
+    // curve whose depths spread: two general-order peaks at 5.1 % become eight first-order
+    // ones at 1.7 %): the ladder of held peaks from each refused count that fits materially
+    // better, the one of the lowest criterion taken (from different counts the ladders may
+    // end at different ones). Its peaks judged by place: held beside free ones of other
+    // widths, first-order peaks take a general-order peak's shape (two peaks of order 1.5
+    // fitted first order became five, three of them within 12 K).
+    if (!best && (farBetterRefused || (searchable && kHigherOrderRefusedFomRatio * *top < bestFom))) {
         const int most = *std::max_element(choice.counts.begin(), choice.counts.end());
         std::optional<Trial> lowest;
         for (std::size_t i = 0; i < refused.size(); ++i) {

@@ -41,6 +41,13 @@ inline bool materiallyBetter(double fom, double than)
 // of nine peaks whose plausible fits stop at four, FOM 6.3 % against 3.1 %, went untold.)
 inline constexpr double kRefusedFomRatio = 1.5;
 
+// The same where the chosen peaks are of a higher order: a refused first-order count fits
+// better there for want of the order, by up to about twice (the flint records' three
+// general-order peaks, 1.5-2.1 times the FOM of nine first-order ones refused); at this
+// many times the chosen peaks leave out peaks the curve shows (a LiF-like curve whose
+// depths spread: two general-order peaks at FOM 5.1 % where nine refused fit at 1.0 %).
+inline constexpr double kHigherOrderRefusedFomRatio = 3;
+
 struct CountChoice {
     Trial trial;
     bool chosen = false;       // the count was chosen, not given

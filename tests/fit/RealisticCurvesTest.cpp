@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,13 +192,16 @@ TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
     // hot ones, which held alone fits far worse than the data allow; held all the same,
     // with held peaks added where the residual says, seven to nine peaks (two peaks at
     // 13.2 % and 12.9 %, and one at 22.4 %, without them).
+    // 0.01, seed 18, and 0.015, seed 13: the answer two or three general-order peaks at
+    // 12.5-13.2 %, the refused first-order counts' needles mended by the same ladder.
     // 0.015, seed 9: the refused nine have a level and a broad peak beside it for the main
     // peak's spread, a pair by place that their shapes tell apart (two peaks at 12.5 %
     // where they are judged by place alone).
     const Case cases[] = {{0.005, 1, 1, 9, 2.0}, {0.005, 1, 6, 9, 2.0}, {0.005, 1, 9, 9, 2.0},
                           {0.01, 1, 1, 9, 2.0},  {0.01, 1, 2, 8, 2.0},  {0.01, 1, 6, 9, 2.0},
                           {0.015, 1, 9, 9, 2.0}, {0, 0.133, 3, 8, 4.0}, {0, 0.133, 7, 8, 4.0},
-                          {0.01, 0.133, 2, 7, 4.0},  {0, 0.067, 2, 8, 5.0},  {0.005, 0.067, 6, 8, 5.0}};
+                          {0.01, 0.133, 2, 7, 4.0},  {0, 0.067, 2, 8, 5.0},  {0.005, 0.067, 6, 8, 5.0},
+                          {0.01, 1, 18, 7, 2.0},     {0.015, 1, 13, 7, 2.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "spread " << c.spread << ", dose " << c.dose << ", seed " << c.seed);
         std::vector<Trap> traps = lif;
@@ -229,6 +234,38 @@ TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
             EXPECT_NE(told, r.warnings.end()) << "peak " << k + 1;
         }
     }
+}
+
+// A LiF-like curve whose depths spread 1 % (bench/fit/tld-like.py 14 0.01: 1 K/s, 251
+// readings): first order fits the widened main peak as two needles against the window's
+// top and a broad peak on its floor, so every count from five up was refused, and the
+// kinetic order's choice took two general-order peaks at FOM 5.1 %, five times the refused
+// nine's. The refused counts' needles held and held peaks added where the residual says,
+// the answer has the peaks the curve shows; the general-order answer is no longer kept.
+TEST(RealisticCurves, GeneralOrderPeaksThatLeaveOutPeaksGiveWayToHeldOnes)
+{
+    std::ifstream file(std::string(TSC_FIT_FIXTURES) + "/lif-spread-14.csv");
+    ASSERT_TRUE(file);
+    FitInput in;
+    std::string line;
+    while (std::getline(file, line)) {
+        double T = 0, I = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &T, &I) == 2) {
+            in.T.push_back(T);
+            in.I.push_back(I);
+        }
+    }
+    ASSERT_EQ(in.T.size(), 251u);
+    in.betaKPerMin = 60;
+    in.automaticBackground = true;
+    in.automaticModel = true;
+    in.nuRange = FrequencyWindow{};
+    const FitResult r = fitCurve(in);
+    expectPlausible(in, r);
+    EXPECT_GE(r.peaks.size(), 8u);
+    EXPECT_LT(r.fom, 2.0);
+    for (const PeakResult& p : r.peaks)
+        EXPECT_EQ(p.model, PeakModel::FirstOrder);
 }
 
 double squares(const FitInput& in, const FitResult& r)
