@@ -327,8 +327,12 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     // better, the one of the lowest criterion taken (from different counts the ladders may
     // end at different ones). Its peaks judged by place: held beside free ones of other
     // widths, first-order peaks take a general-order peak's shape (two peaks of order 1.5
-    // fitted first order became five, three of them within 12 K).
-    if (!best && (farBetterRefused || (searchable && kHigherOrderRefusedFomRatio * *top < bestFom))) {
+    // fitted first order became five, three of them within 12 K). Not where the answer is
+    // the background alone: no peak of it stands for others (the flint records' blank
+    // readouts, whose refused counts the ladder only took time over).
+    const bool ladderable = searchable && !choice.trial.config.models.empty() &&
+                            (firstOrderAnswer ? kRefusedFomRatio : kHigherOrderRefusedFomRatio) * *top < bestFom;
+    if (!best && ladderable) {
         const int most = *std::max_element(choice.counts.begin(), choice.counts.end());
         std::optional<Trial> lowest;
         for (std::size_t i = 0; i < refused.size(); ++i) {
