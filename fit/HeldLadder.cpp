@@ -46,6 +46,15 @@ bool notShown(const Prepared& p, const Trial& t, const PeakFlaw& flaw)
            (flaw.kind == FlawKind::OnBound && !holdable(p, t.config, flaw));
 }
 
+// How many of c's energies the fit holds.
+int heldCount(const Prepared& p, const Configuration& c)
+{
+    int n = 0;
+    for (std::size_t k = 0; k < c.models.size(); ++k)
+        n += heldByFit(p, c, k);
+    return n;
+}
+
 // t without peak k, solved.
 Trial without(const Prepared& p, const Trial& t, std::size_t k)
 {
@@ -104,7 +113,7 @@ std::optional<Trial> heldLadder(const Prepared& p, const Trial& refused, int mos
     if (std::isnan(p.logFrequencyLower))
         return std::nullopt;
     Trial held = refused;
-    for (int round = 0;; ++round) {
+    for (;;) {
         const PeakFlaw flaw = flawOf(p, held, resolution);
         if (flaw.kind == FlawKind::None)
             break;
@@ -112,7 +121,7 @@ std::optional<Trial> heldLadder(const Prepared& p, const Trial& refused, int mos
             held = without(p, held, static_cast<std::size_t>(flaw.peak));
             continue;
         }
-        if (round == kMostHeld || !holdable(p, held.config, flaw))
+        if (heldCount(p, held.config) == kMostHeld || !holdable(p, held.config, flaw))
             return std::nullopt;
         std::optional<Configuration> c =
             withEnergyHeld(p, held.config, static_cast<std::size_t>(flaw.peak), HeldFrom::Others);
