@@ -5,9 +5,11 @@ near 490 K with ν ≈ 1e20 Hz), 251 readings of 1.32 K (300 to 630 K), each pea
 trap depths (the model error a single level leaves: σ = SPREAD of Et), dark counts and a
 little black body, counting noise and a thermometer that jitters, from a fixed seed.
 
-    bench/fit/tld-like.py SEED [SPREAD [HEIGHT]] > curve.csv
+    bench/fit/tld-like.py SEED [SPREAD [HEIGHT [RATE READINGS FROM STEP]]] > curve.csv
 
-HEIGHT: the main peak's counts (default 50000; a low dose: 1000).
+HEIGHT: the main peak's counts (default 50000; a low dose: 1000). RATE READINGS FROM STEP:
+another heating rate (K/s; each trap keeps its frequency factor, so its Tm moves) and another
+grid (that many readings of STEP K from FROM K; default 1 251 300 1.32).
 """
 import math
 import random
@@ -43,21 +45,37 @@ def spread_peak(T, Tm, E, height, T0, spread):
                        for j in range(SPREAD_STEPS))
 
 
+def moved_maximum(Tm, E, rate):
+    """The maximum at `rate` K/s of a trap whose maximum at BETA is Tm, by fixed point."""
+    nu = BETA * E / (K_EV * Tm * Tm) * math.exp(E / (K_EV * Tm))
+    T = Tm
+    for _ in range(50):
+        T = E / (K_EV * math.log(nu * K_EV * T * T / (rate * E)))
+    return T
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     seed = int(sys.argv[1])
     spread = float(sys.argv[2]) if len(sys.argv) > 2 else 0.01
     height = float(sys.argv[3]) if len(sys.argv) > 3 else HEIGHT
+    global BETA
     rng = random.Random(seed)
     T0, points, step = 300.0, 251, 1.32
+    traps = TRAPS
+    if len(sys.argv) > 4:
+        rate = float(sys.argv[4])
+        points, T0, step = int(sys.argv[5]), float(sys.argv[6]), float(sys.argv[7])
+        traps = [(moved_maximum(Tm, E, rate), E, h) for Tm, E, h in TRAPS]
+        BETA = rate
     print(f'# made to look like LiF:Mg,Ti: 9 first-order peaks, depth spread {spread}, '
           'jitter 0.3 K')
     print('T (K),counts')
     for i in range(points):
         T = T0 + step * i
         mean = 20 + 400 * math.exp((T - (T0 + step * (points - 1))) / 30)
-        mean += sum(spread_peak(T, Tm, E, h * height, T0, spread) for Tm, E, h in TRAPS)
+        mean += sum(spread_peak(T, Tm, E, h * height, T0, spread) for Tm, E, h in traps)
         print(f'{T + rng.gauss(0, 0.3):.2f},{poisson(rng, mean)}')
 
 
