@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "CountChoice.h"
@@ -56,6 +57,20 @@ struct Answer {
 };
 
 Answer answerOf(const Prepared& p, const std::vector<PeakGuess>& guesses);
+
+// The count's own answer: its fit, chosen or given, finished on every reading.
+Answer countAnswerOf(const Prepared& p, const std::vector<PeakGuess>& guesses)
+{
+    const FitInput& input = *p.input;
+    CountChoice choice = choosePeakCount(p, guesses);
+    if (choice.trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
+    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
+    Trial trial = finished(p, choice.trial, choice.chosen, choice.resolution);
+    if (trial.summary.failed)
+        throw FitError(unevaluableStarts(input));
+    return {std::move(choice), std::move(trial)};
+}
 
 // With the count given, the answer one peak fewer would get (the same input, one peak
 // fewer asked for: so the same fit, its own answer below it in turn), where there is one
@@ -120,19 +135,61 @@ Trial noWorseThanBelow(const Prepared& p, const std::vector<PeakGuess>& guesses,
     return ownStands && fomOwn <= fomOn(p, more, p.data) ? own : more;
 }
 
+// Without a frequency window, a given count's answer is never worse than the one the
+// default window gets, a point of the wider box: that answer solved again without the
+// window stands where it is no worse (Σ w²r² and the FOM on every reading). The search
+// without the window can end in a valley the window keeps it out of: on LiF-like curves of
+// nine peaks given (bench/fit/tld-like.py 7 0 and 1 0.01) FOM 1.36 % and 1.14 % without
+// it, 1.14 % and 0.95 % with it.
+Trial noWorseThanWindowed(const Prepared& p, Trial own)
+{
+    const FitInput& in = *p.input;
+    if (!p.windowed || exact(own, p.data))
+        return own;
+    FitInput windowed = in;
+    windowed.nuRange = FrequencyWindow{};
+    const FitProgressStep told = p.step;
+    if (in.progress)
+        windowed.progress = [&in, told](const FitProgressStep& s) {
+            FitProgressStep step = told;
+            step.iterations = s.iterations;
+            in.progress(step);
+        };
+    Prepared q = *p.windowed;
+    q.input = &windowed;
+    q.iterations = p.iterations;
+    q.step = p.step;
+    std::optional<Trial> there;
+    try {
+        there = countAnswerOf(q, startingGuesses(q)).trial;
+    } catch (const FitCancelled&) {
+        throw;
+    } catch (const FitError&) {
+    }
+    p.iterations = q.iterations;
+    p.step.iterations = q.step.iterations;
+    if (!there || there->config.models.size() != own.config.models.size())
+        return own;
+    // Its values in this box, solved without the window.
+    Configuration c = configure(p, guessesOf(q, there->config), there->config.background);
+    for (std::size_t k = 0; k < c.models.size(); ++k)
+        if (c.models[k] != there->config.models[k])
+            setModel(c, k, there->config.models[k]);
+    for (std::size_t j = 0; j < c.box.size() && j < there->config.box.size(); ++j)
+        if (!c.box.fixed[j])
+            c.box.values[j] = std::min(std::max(there->config.box.values[j], c.box.lower[j]), c.box.upper[j]);
+    Trial moved = solve(p, std::move(c), p.data, in.maxIterations);
+    if (!moved.summary.failed && moved.squares <= own.squares && fomOn(p, moved, p.data) <= fomOn(p, own, p.data))
+        return moved;
+    return own;
+}
+
 Answer answerOf(const Prepared& p, const std::vector<PeakGuess>& guesses)
 {
-    const FitInput& input = *p.input;
-    CountChoice choice = choosePeakCount(p, guesses);
-    if (choice.trial.summary.failed)
-        throw FitError(unevaluableStarts(input));
-    announce(p, FitStage::FinalFit, static_cast<int>(choice.trial.config.models.size()));
-    Trial trial = finished(p, choice.trial, choice.chosen, choice.resolution);
-    if (trial.summary.failed)
-        throw FitError(unevaluableStarts(input));
-    if (!choice.chosen)
-        trial = noWorseThanBelow(p, guesses, std::move(trial));
-    return {std::move(choice), std::move(trial)};
+    Answer a = countAnswerOf(p, guesses);
+    if (!a.choice.chosen)
+        a.trial = noWorseThanWindowed(p, noWorseThanBelow(p, guesses, std::move(a.trial)));
+    return a;
 }
 
 } // namespace
@@ -144,6 +201,14 @@ FitResult fitCurve(const FitInput& input, unsigned threads)
     stopIfCancelled(input);
     Prepared prepared = prepareCurve(input);
     prepared.threads = threads > 0 ? threads : usableCores();
+    FitInput windowedInput;
+    if (!input.nuRange && input.peakCount && input.loss == Loss::LeastSquares) {
+        windowedInput = input;
+        windowedInput.nuRange = FrequencyWindow{};
+        auto twin = std::make_shared<Prepared>(prepareCurve(windowedInput));
+        twin->threads = prepared.threads;
+        prepared.windowed = std::move(twin);
+    }
     const Prepared& p = prepared;
     announce(p, FitStage::FindingPeaks, 0);
     const std::vector<PeakGuess> guesses = startingGuesses(p);

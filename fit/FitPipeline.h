@@ -57,6 +57,10 @@ struct Prepared {
     // the count choice's second search, where the first fits far worse than the counts it
     // refused (choosePeakCount).
     bool simplerForBoundValues = false;
+    // A given count's fit without a window is never worse than the default window's
+    // (Fit.cpp): the curve prepared with that window, its caches shared by every count's
+    // answer; none where it is not asked.
+    std::shared_ptr<const Prepared> windowed;
 };
 
 struct Configuration {

@@ -242,11 +242,13 @@ TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
 // kinetic order's choice took two general-order peaks at FOM 5.1 %, five times the refused
 // nine's. The refused counts' needles held and held peaks added where the residual says,
 // the answer has the peaks the curve shows; the general-order answer is no longer kept.
-TEST(RealisticCurves, GeneralOrderPeaksThatLeaveOutPeaksGiveWayToHeldOnes)
+// A curve of tests/fit/fixtures (bench/fit/tld-like.py: 1 K/s, 251 readings), as
+// tsccurve fit reads it with --beta 60: the window and the background and the kinetic
+// order chosen, as the defaults are.
+FitInput fixtureCurve(const std::string& name)
 {
-    std::ifstream file(std::string(TSC_FIT_FIXTURES) + "/lif-spread-14.csv");
-    ASSERT_TRUE(file);
     FitInput in;
+    std::ifstream file(std::string(TSC_FIT_FIXTURES) + "/" + name);
     std::string line;
     while (std::getline(file, line)) {
         double T = 0, I = 0;
@@ -255,11 +257,17 @@ TEST(RealisticCurves, GeneralOrderPeaksThatLeaveOutPeaksGiveWayToHeldOnes)
             in.I.push_back(I);
         }
     }
-    ASSERT_EQ(in.T.size(), 251u);
     in.betaKPerMin = 60;
     in.automaticBackground = true;
     in.automaticModel = true;
     in.nuRange = FrequencyWindow{};
+    return in;
+}
+
+TEST(RealisticCurves, GeneralOrderPeaksThatLeaveOutPeaksGiveWayToHeldOnes)
+{
+    const FitInput in = fixtureCurve("lif-spread-14.csv");
+    ASSERT_EQ(in.T.size(), 251u);
     const FitResult r = fitCurve(in);
     expectPlausible(in, r);
     EXPECT_GE(r.peaks.size(), 8u);
@@ -274,6 +282,23 @@ double squares(const FitInput& in, const FitResult& r)
     for (std::size_t i = 0; i < in.I.size(); ++i)
         sum += (in.I[i] - r.fitted[i]) * (in.I[i] - r.fitted[i]);
     return sum;
+}
+
+// Without the frequency window a given count's fit is never worse than with it: the
+// windowed fit is a point of the wider box. Nine peaks given on a LiF-like curve without
+// spread (bench/fit/tld-like.py 7 0): the search without the window ended at FOM 1.36 %,
+// the window's at 1.14 %.
+TEST(RealisticCurves, AGivenCountWithoutTheWindowFitsNoWorseThanWithIt)
+{
+    FitInput windowed = fixtureCurve("lif-7.csv");
+    ASSERT_EQ(windowed.T.size(), 251u);
+    windowed.peakCount = 9;
+    FitInput free = windowed;
+    free.nuRange.reset();
+    const FitResult inside = fitCurve(windowed), outside = fitCurve(free);
+    ASSERT_EQ(outside.peaks.size(), 9u);
+    EXPECT_LE(squares(free, outside), squares(windowed, inside) * (1 + 1e-9));
+    EXPECT_LE(outside.fom, inside.fom * (1 + 1e-9));
 }
 
 // The same first-order peaks fitted as general order: searched with their orders free
