@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,21 @@ Answer countAnswerOf(const Prepared& p, const std::vector<PeakGuess>& guesses)
     return {std::move(choice), std::move(trial)};
 }
 
+// Progress of a search run inside this count's final fit, told as that step (with its
+// iterations); none where the input takes none.
+std::function<void(const FitProgressStep&)> toldAsThisStep(const Prepared& p)
+{
+    const FitInput& in = *p.input;
+    if (!in.progress)
+        return {};
+    const FitProgressStep told = p.step;
+    return [&in, told](const FitProgressStep& s) {
+        FitProgressStep step = told;
+        step.iterations = s.iterations;
+        in.progress(step);
+    };
+}
+
 // With the count given, the answer one peak fewer would get (the same input, one peak
 // fewer asked for: so the same fit, its own answer below it in turn), where there is one
 // below the user's set-ups; none where that count cannot be fitted, or where the squares
@@ -84,14 +100,7 @@ std::optional<Trial> answerBelow(const Prepared& p, const std::vector<PeakGuess>
         return std::nullopt;
     FitInput fewer = in;
     fewer.peakCount = *in.peakCount - 1;
-    // Told as this count's final fit, which it is part of.
-    const FitProgressStep told = p.step;
-    if (in.progress)
-        fewer.progress = [&in, told](const FitProgressStep& s) {
-            FitProgressStep step = told;
-            step.iterations = s.iterations;
-            in.progress(step);
-        };
+    fewer.progress = toldAsThisStep(p);
     Prepared q = p;
     q.input = &fewer;
     std::optional<Trial> below;
@@ -148,13 +157,7 @@ Trial noWorseThanWindowed(const Prepared& p, Trial own)
         return own;
     FitInput windowed = in;
     windowed.nuRange = FrequencyWindow{};
-    const FitProgressStep told = p.step;
-    if (in.progress)
-        windowed.progress = [&in, told](const FitProgressStep& s) {
-            FitProgressStep step = told;
-            step.iterations = s.iterations;
-            in.progress(step);
-        };
+    windowed.progress = toldAsThisStep(p);
     Prepared q = *p.windowed;
     q.input = &windowed;
     q.iterations = p.iterations;
