@@ -64,13 +64,22 @@ Trial without(const Prepared& p, const Trial& t, std::size_t k)
     return solveUntil(p, configuredWithHolds(p, g, t, added), kClimbFunctionTolerance);
 }
 
-// t with one peak more where its residual says, its energy held at the others' mean
-// frequency factor; none where the residual shows nowhere to put one.
-std::optional<Configuration> withHeldPeakMore(const Prepared& p, const Trial& t)
+// Where one peak more may go: where t's fit falls furthest below the data, then the
+// places a scan of single peaks fills best (Starts.h), best first.
+std::vector<PeakGuess> placesForOneMore(const Prepared& p, const Trial& t)
 {
+    std::vector<PeakGuess> places;
     PeakGuess extra;
-    if (!residualGuess(p, t, extra))
-        return std::nullopt;
+    if (residualGuess(p, t, extra))
+        places.push_back(extra);
+    for (const PeakGuess& g : scannedGuesses(p, t, kLadderPlaces))
+        places.push_back(g);
+    return places;
+}
+
+// t with one peak more at `extra`, its energy held at the others' mean frequency factor.
+std::optional<Configuration> withHeldPeakMore(const Prepared& p, const Trial& t, const PeakGuess& extra)
+{
     std::vector<PeakGuess> g = guessesOf(p, t.config);
     g.push_back(extra);
     std::optional<std::size_t> added;
@@ -130,16 +139,22 @@ std::optional<Trial> heldLadder(const Prepared& p, const Trial& refused, int mos
         held = reheld(p, solveUntil(p, std::move(*c), kClimbFunctionTolerance));
     }
     double value = criterionOf(p, held);
-    while (static_cast<int>(held.config.models.size()) < most) {
-        std::optional<Configuration> c = withHeldPeakMore(p, held);
-        if (!c)
-            break;
-        Trial more = reheld(p, solveUntil(p, std::move(*c), kClimbFunctionTolerance));
-        const double v = criterionOf(p, more);
-        if (!(v < value) || !plausible(p, more, resolution))
-            break;
-        held = std::move(more);
-        value = v;
+    bool climbed = true;
+    while (climbed && static_cast<int>(held.config.models.size()) < most) {
+        climbed = false;
+        for (const PeakGuess& place : placesForOneMore(p, held)) {
+            std::optional<Configuration> c = withHeldPeakMore(p, held, place);
+            if (!c)
+                continue;
+            Trial more = reheld(p, solveUntil(p, std::move(*c), kClimbFunctionTolerance));
+            const double v = criterionOf(p, more);
+            if (v < value && plausible(p, more, resolution)) {
+                held = std::move(more);
+                value = v;
+                climbed = true;
+                break;
+            }
+        }
     }
     return held;
 }

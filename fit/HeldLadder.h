@@ -10,6 +10,7 @@
 //   ν = 1e5 Hz (six peaks, FOM 3.20 %, refused; the answer four peaks at 6.28 %) ->
 //   seven peaks, the two hot ones held, FOM 3.23 %
 
+#include <cstddef>
 #include <optional>
 
 #include "fit/FitPipeline.h"
@@ -21,6 +22,10 @@ namespace tsc::fit {
 // none moves by more than this share of itself.
 inline constexpr double kRehold = 1e-3;
 inline constexpr int kReholds = 3;
+
+// Where the residual's top gives no peak the data show (a rise at the last reading the
+// background leaves), one peak more is tried at as many of the places a scan fills best.
+inline constexpr std::size_t kLadderPlaces = 2;
 
 // The ladder from `refused`, up to `most` peaks, its peaks judged as `resolution` tells; none
 // where a flaw is left that neither a hold nor a drop mends (two peaks unresolved).
