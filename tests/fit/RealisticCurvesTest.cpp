@@ -276,6 +276,21 @@ TEST(RealisticCurves, GeneralOrderPeaksThatLeaveOutPeaksGiveWayToHeldOnes)
         EXPECT_EQ(p.model, PeakModel::FirstOrder);
 }
 
+// A low-dose LiF-like curve (bench/fit/tld-like.py 12 0.005 2000): the held peaks' ladder
+// from the refused counts first puts one peak more where the residual is highest, at the
+// last reading, where the exponential background leaves part of the black body's rise and
+// a peak is not one the data show; there it stopped at six peaks (FOM 4.13 %). Tried at
+// the places a scan of single peaks fills best, the small hot peaks are found.
+TEST(RealisticCurves, ALowDoseCurvesHotPeaksAreFoundPastTheRiseAtTheLastReading)
+{
+    const FitInput in = fixtureCurve("lif-low-12.csv");
+    ASSERT_EQ(in.T.size(), 251u);
+    const FitResult r = fitCurve(in);
+    expectPlausible(in, r);
+    EXPECT_GE(r.peaks.size(), 8u);
+    EXPECT_LT(r.fom, 3.6);
+}
+
 double squares(const FitInput& in, const FitResult& r)
 {
     double sum = 0;
