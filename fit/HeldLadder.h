@@ -24,8 +24,9 @@ inline constexpr double kRehold = 1e-3;
 inline constexpr int kReholds = 3;
 
 // Where the residual's top gives no peak the data show (a rise at the last reading the
-// background leaves), one peak more is tried at as many of the places a scan fills best.
-inline constexpr std::size_t kLadderPlaces = 2;
+// background leaves), one peak more is tried at as many of the places a scan fills best
+// (on the LiF-like curves two or four change no answer of one).
+inline constexpr std::size_t kLadderPlaces = 1;
 
 // The ladder from `refused`, up to `most` peaks, its peaks judged as `resolution` tells; none
 // where a flaw is left that neither a hold nor a drop mends (two peaks unresolved).
