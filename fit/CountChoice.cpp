@@ -322,8 +322,8 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     // ones that only their places and heights tell (HeldLadder.h; low-dose LiF-like curves:
     // four peaks at FOM 6.3 % become seven at 3.2 %), and so may a refused count's needle
     // where the answer's peaks are of a higher order and fit far worse still (a LiF-like
-    // curve whose depths spread: two general-order peaks at 5.1 % become eight first-order
-    // ones at 1.7 %): the ladder of held peaks from each refused count that fits materially
+    // curve whose depths spread: two general-order peaks at 5.1 % become nine first-order
+    // ones at 1.1 %): the ladder of held peaks from each refused count that fits materially
     // better, the one of the lowest criterion taken (from different counts the ladders may
     // end at different ones). Its peaks judged by place: held beside free ones of other
     // widths, first-order peaks take a general-order peak's shape (two peaks of order 1.5
