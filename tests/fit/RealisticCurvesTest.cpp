@@ -236,12 +236,6 @@ TEST(RealisticCurves, PeaksWhoseWidthsTheDataLeaveOpenAreHeld)
     }
 }
 
-// A LiF-like curve whose depths spread 1 % (bench/fit/tld-like.py 14 0.01: 1 K/s, 251
-// readings): first order fits the widened main peak as two needles against the window's
-// top and a broad peak on its floor, so every count from five up was refused, and the
-// kinetic order's choice took two general-order peaks at FOM 5.1 %, five times the refused
-// nine's. The refused counts' needles held and held peaks added where the residual says,
-// the answer has the peaks the curve shows; the general-order answer is no longer kept.
 // A curve of tests/fit/fixtures (bench/fit/tld-like.py: 1 K/s, 251 readings), as
 // tsccurve fit reads it with --beta 60: the window and the background and the kinetic
 // order chosen, as the defaults are.
@@ -264,31 +258,40 @@ FitInput fixtureCurve(const std::string& name)
     return in;
 }
 
-TEST(RealisticCurves, GeneralOrderPeaksThatLeaveOutPeaksGiveWayToHeldOnes)
+// Two curves written by bench/fit/tld-like.py where the count stopped short: the held
+// peaks' ladder (each peak more held at the others' mean frequency factor) finds the peaks
+// the curve shows, first order, every one plausible.
+TEST(RealisticCurves, TheHeldPeaksLadderFindsThePeaksTheCurvesShow)
 {
-    const FitInput in = fixtureCurve("lif-spread-14.csv");
-    ASSERT_EQ(in.T.size(), 251u);
-    const FitResult r = fitCurve(in);
-    expectPlausible(in, r);
-    EXPECT_GE(r.peaks.size(), 8u);
-    EXPECT_LT(r.fom, 2.0);
-    for (const PeakResult& p : r.peaks)
-        EXPECT_EQ(p.model, PeakModel::FirstOrder);
-}
-
-// A low-dose LiF-like curve (bench/fit/tld-like.py 12 0.005 2000): the held peaks' ladder
-// from the refused counts first puts one peak more where the residual is highest, at the
-// last reading, where the exponential background leaves part of the black body's rise and
-// a peak is not one the data show; there it stopped at six peaks (FOM 4.13 %). Tried at
-// the places a scan of single peaks fills best, the small hot peaks are found.
-TEST(RealisticCurves, ALowDoseCurvesHotPeaksAreFoundPastTheRiseAtTheLastReading)
-{
-    const FitInput in = fixtureCurve("lif-low-12.csv");
-    ASSERT_EQ(in.T.size(), 251u);
-    const FitResult r = fitCurve(in);
-    expectPlausible(in, r);
-    EXPECT_GE(r.peaks.size(), 8u);
-    EXPECT_LT(r.fom, 3.6);
+    struct Case {
+        const char* file;
+        std::size_t fewest;
+        double fom;
+    };
+    const Case cases[] = {
+        // 1 % spread, seed 14: first order fits the widened main peak as two needles against
+        // the window's top and a broad peak on its floor, so every count from five up was
+        // refused, and the kinetic order's choice took two general-order peaks at FOM 5.1 %,
+        // five times the refused nine's.
+        {"lif-spread-14.csv", 8, 2.0},
+        // Low dose (0.005, 2000), seed 12: the ladder's first place for one peak more, where
+        // the residual is highest, is the last reading (part of the black body's rise the
+        // exponential background leaves), where a peak is not one the data show; it stopped
+        // there at six peaks (4.13 %) until the place a scan of single peaks fills best was
+        // tried too.
+        {"lif-low-12.csv", 8, 3.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const FitInput in = fixtureCurve(c.file);
+        ASSERT_EQ(in.T.size(), 251u);
+        const FitResult r = fitCurve(in);
+        expectPlausible(in, r);
+        EXPECT_GE(r.peaks.size(), c.fewest);
+        EXPECT_LT(r.fom, c.fom);
+        for (const PeakResult& p : r.peaks)
+            EXPECT_EQ(p.model, PeakModel::FirstOrder);
+    }
 }
 
 double squares(const FitInput& in, const FitResult& r)
