@@ -335,12 +335,15 @@ CountChoice withHeldFrequencies(const Prepared& p, CountChoice choice, const std
     if (!best && ladderable) {
         const int most = *std::max_element(choice.counts.begin(), choice.counts.end());
         std::optional<Trial> lowest;
+        double lowestValue = kInf;
         for (std::size_t i = 0; i < refused.size(); ++i) {
             if (!materiallyBetter(foms[i], bestFom))
                 continue;
             std::optional<Trial> held = heldLadder(p, refused[i], most, Resolution::ByPlace);
-            if (held && (!lowest || criterionOf(p, *held) < criterionOf(p, *lowest)))
+            if (held && criterionOf(p, *held) < lowestValue) {
+                lowestValue = criterionOf(p, *held);
                 lowest = std::move(held);
+            }
         }
         take(lowest);
     }

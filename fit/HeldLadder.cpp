@@ -1,5 +1,6 @@
 #include "HeldLadder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,29 +12,6 @@
 namespace tsc::fit {
 
 namespace {
-
-// The guesses configured as t's peaks were (OnePeakMore.h's configuredLike()), t's holds
-// kept; the index of the one peak that is none of t's, if any.
-Configuration configuredWithHolds(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t,
-                                  std::optional<std::size_t>& added)
-{
-    Configuration c = configuredLike(p, g, t);
-    std::vector<char> used(t.config.models.size(), 0);
-    added.reset();
-    for (std::size_t k = 0; k < c.models.size(); ++k) {
-        const std::size_t j = kPeakParameters * k;
-        std::size_t q = 0;
-        while (q < used.size() && (used[q] || t.config.box.values[kPeakParameters * q + kTm] != c.box.values[j + kTm]))
-            ++q;
-        if (q == used.size()) {
-            added = k;
-            continue;
-        }
-        used[q] = 1;
-        c.box.fixed[j + kEt] = t.config.box.fixed[kPeakParameters * q + kEt];
-    }
-    return c;
-}
 
 // Whether flaw's peak is one the data do not show, which no hold mends: lower than the
 // noise allows, a half height beyond the readings, its Tm or its energy on a bound (a peak
@@ -60,8 +38,7 @@ Trial without(const Prepared& p, const Trial& t, std::size_t k)
 {
     std::vector<PeakGuess> g = guessesOf(p, t.config);
     g.erase(g.begin() + static_cast<std::ptrdiff_t>(k));
-    std::optional<std::size_t> added;
-    return solveUntil(p, configuredWithHolds(p, g, t, added), kClimbFunctionTolerance);
+    return solveUntil(p, configuredLike(p, g, t), kClimbFunctionTolerance);
 }
 
 // Where one peak more may go: where t's fit falls furthest below the data, then the
@@ -82,11 +59,12 @@ std::optional<Configuration> withHeldPeakMore(const Prepared& p, const Trial& t,
 {
     std::vector<PeakGuess> g = guessesOf(p, t.config);
     g.push_back(extra);
-    std::optional<std::size_t> added;
-    Configuration c = configuredWithHolds(p, g, t, added);
-    if (!added)
+    std::vector<int> from;
+    Configuration c = configuredLike(p, g, t, from);
+    const auto added = std::find(from.begin(), from.end(), -1);
+    if (added == from.end())
         return std::nullopt;
-    return withEnergyHeld(p, std::move(c), *added, HeldFrom::Others);
+    return withEnergyHeld(p, std::move(c), static_cast<std::size_t>(added - from.begin()), HeldFrom::Others);
 }
 
 // t solved again with each held energy held anew where its peak now stands, until none moves

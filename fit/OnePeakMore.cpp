@@ -10,10 +10,6 @@
 
 namespace tsc::fit {
 
-namespace {
-
-// configuredLike(), with the index of t's peak each of its peaks took, −1 for a new one.
-// One to one: a new peak where one of t's stands (on the last reading, say) stays new.
 Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t,
                              std::vector<int>& from)
 {
@@ -30,12 +26,11 @@ Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g,
                 for (int r = 0; r < kPeakParameters; ++r)
                     c.box.values[kPeakParameters * k + static_cast<std::size_t>(r)] =
                         t.config.box.values[kPeakParameters * q + static_cast<std::size_t>(r)];
+                c.box.fixed[kPeakParameters * k + kEt] = t.config.box.fixed[kPeakParameters * q + kEt];
                 break;
             }
     return c;
 }
-
-} // namespace
 
 Configuration configuredLike(const Prepared& p, const std::vector<PeakGuess>& g, const Trial& t)
 {
